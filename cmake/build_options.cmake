@@ -1,0 +1,13 @@
+# Warnings and sanitizers shared by every target of the project.
+add_compile_options(-Wall -Wextra -Werror)
+
+set(ZAVDASH_SANITIZE "" CACHE STRING "Sanitizers to build with: address, thread or empty")
+if(ZAVDASH_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(ZAVDASH_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT ZAVDASH_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "ZAVDASH_SANITIZE must be address, thread or empty")
+endif()
