@@ -1,0 +1,4 @@
+// Marks what the module exports; everything else stays hidden.
+#pragma once
+
+#define ZAVDASH_EXPORT __attribute__((visibility("default")))
