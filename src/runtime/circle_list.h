@@ -8,7 +8,7 @@
 
 class CircleList {
  public:
-  static const int MAX_LEN = 32;
+  static constexpr int MAX_LEN = 32;
 
   CircleList();
   ~CircleList();

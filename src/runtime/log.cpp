@@ -35,8 +35,9 @@ constexpr char kLevelFileName[] = "/dash/log_level";
 // Read without a lock: it changes only during initialisation, before other module threads exist.
 std::atomic<int> g_dash_log_level{kInitialLevel};
 
-// Serialises opening, closing, emptying and every line written to the log file.
-pthread_mutex_t g_log_mutex = PTHREAD_MUTEX_INITIALIZER;
+// Serialises opening, closing, emptying and every line written to the log file. Recursive, since
+// the size guard takes it too and runs inside a file line.
+pthread_mutex_t g_log_mutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
 
 // A kind's level word and the lowest level at which it is written to the file; it reaches standard
 // output at that level plus kFirstConsoleLevel.
@@ -162,6 +163,7 @@ double getFileSize(int fd) {
 }
 
 int isFileSizeOverFlow(void) {
+  const LogMutexLock lock(__func__);
   if (g_dash_log_p == nullptr) return 0;
   const int fd = fileno(g_dash_log_p);
   if (getFileSize(fd) / kBytesPerKiB / kBytesPerKiB < kLogFileCapMiB) return 1;

@@ -21,7 +21,7 @@ struct timeval getLogTime(void);
 // The size in bytes of an open descriptor, or -1.0 when it cannot be read.
 double getFileSize(int fd);
 // The guard before a file line: 0 when no file is open or emptying it failed, 1 when the line may
-// be written (after emptying the file when it had reached its cap). Call with the log mutex held.
+// be written (after emptying the file when it had reached its cap). Takes the log mutex itself.
 int isFileSizeOverFlow(void);
 // (Re)opens the log file; 1 when it is open and its size readable, else 0.
 int IZavDashPb_open_log_file(void);
@@ -74,8 +74,19 @@ void write_log_line(LogKind kind, const char* tag, const char* function, int lin
 #define MPD_LOG_INFO(...) \
   ZAVDASH_LOG(::zavdash::LogKind::kInfo, ::zavdash::kParserTag, __func__, __VA_ARGS__)
 
-// For the few lines whose text names another function than the one that writes them.
-#define DASH_LOG_MAIN_AS(function, ...) \
-  ZAVDASH_LOG(::zavdash::LogKind::kMain, ::zavdash::kCtrlTag, function, __VA_ARGS__)
+// For the lines that belong to an operation but are written by one of its helpers, or whose text
+// names another function than the one that writes them.
 #define DASH_LOG_ERROR_AS(function, ...) \
   ZAVDASH_LOG(::zavdash::LogKind::kError, ::zavdash::kCtrlTag, function, __VA_ARGS__)
+#define DASH_LOG_MAIN_AS(function, ...) \
+  ZAVDASH_LOG(::zavdash::LogKind::kMain, ::zavdash::kCtrlTag, function, __VA_ARGS__)
+#define DASH_LOG_INFO_AS(function, ...) \
+  ZAVDASH_LOG(::zavdash::LogKind::kInfo, ::zavdash::kCtrlTag, function, __VA_ARGS__)
+#define DASH_LOG_DEBUG_AS(function, ...) \
+  ZAVDASH_LOG(::zavdash::LogKind::kDebug, ::zavdash::kCtrlTag, function, __VA_ARGS__)
+#define MPD_LOG_ERROR_AS(function, ...) \
+  ZAVDASH_LOG(::zavdash::LogKind::kError, ::zavdash::kParserTag, function, __VA_ARGS__)
+#define MPD_LOG_MAIN_AS(function, ...) \
+  ZAVDASH_LOG(::zavdash::LogKind::kMain, ::zavdash::kParserTag, function, __VA_ARGS__)
+#define MPD_LOG_INFO_AS(function, ...) \
+  ZAVDASH_LOG(::zavdash::LogKind::kInfo, ::zavdash::kParserTag, function, __VA_ARGS__)

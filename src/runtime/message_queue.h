@@ -6,6 +6,7 @@
 // message is held past the ring and still leaves in the order it was sent.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 extern "C" {
@@ -15,6 +16,8 @@ struct IZavDashPb_MSG_T {
   int32_t msgtype;  // the message id, defined by the control thread
   uint32_t handle;  // the handle concerned, 0 when none
 };
+static_assert(sizeof(IZavDashPb_MSG_T) == 8, "a message is two 32-bit words");
+static_assert(offsetof(IZavDashPb_MSG_T, handle) == 4, "the handle is the second word");
 
 // Creates the mutex and both conditions and empties the queue. 0, or -1 when the mutex cannot be
 // created; a condition that cannot be created is only logged.

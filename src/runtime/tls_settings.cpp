@@ -23,13 +23,10 @@ namespace zavdash {
 namespace {
 
 constexpr uint32_t kTlsSlots = kHandleCount;
-constexpr uint32_t kNoHandle = kTlsSlots;
 
 struct TlsStore {
   std::mutex lock;
   TlsSettings slots[kTlsSlots];  // guarded by lock
-  TlsSettings latest;            // guarded by lock
-  uint32_t latest_handle = kNoHandle;
 };
 
 TlsStore& store() {
@@ -44,8 +41,6 @@ void store_playback_tls(uint32_t handle, const TlsSettings& settings) {
   TlsStore& tls = store();
   const std::lock_guard<std::mutex> guard(tls.lock);
   tls.slots[handle] = settings;
-  tls.latest = settings;
-  tls.latest_handle = handle;
 }
 
 void clear_playback_tls(uint32_t handle) {
@@ -53,9 +48,6 @@ void clear_playback_tls(uint32_t handle) {
   TlsStore& tls = store();
   const std::lock_guard<std::mutex> guard(tls.lock);
   tls.slots[handle] = TlsSettings{};
-  if (tls.latest_handle != handle) return;
-  tls.latest = TlsSettings{};
-  tls.latest_handle = kNoHandle;
 }
 
 TlsSettings playback_tls(uint32_t handle) {
@@ -63,12 +55,6 @@ TlsSettings playback_tls(uint32_t handle) {
   TlsStore& tls = store();
   const std::lock_guard<std::mutex> guard(tls.lock);
   return tls.slots[handle];
-}
-
-TlsSettings latest_playback_tls() {
-  TlsStore& tls = store();
-  const std::lock_guard<std::mutex> guard(tls.lock);
-  return tls.latest;
 }
 
 }  // namespace zavdash

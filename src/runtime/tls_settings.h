@@ -19,8 +19,5 @@ struct TlsSettings {
 void store_playback_tls(uint32_t handle, const TlsSettings& settings);
 void clear_playback_tls(uint32_t handle);
 TlsSettings playback_tls(uint32_t handle);
-// The settings of the most recent store, for the requests that name no playback; empty again once
-// the playback that stored them is cleared.
-TlsSettings latest_playback_tls();
 
 }  // namespace zavdash

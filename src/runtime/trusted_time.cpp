@@ -140,7 +140,16 @@ size_t offered_bytes(size_t size, size_t count) {
   return size * count;
 }
 
-// Keeps the value of a "Date:" line, from after the name's blanks up to and including "GMT".
+// The date parser rolls an impossible day (31 February) over into the next month; every HTTP date
+// form gives the day of the month as its first number, so comparing that refuses such dates.
+bool names_its_own_day(const char* text, int64_t seconds) {
+  const char* digits = std::strpbrk(text, "0123456789");
+  if (digits == nullptr) return false;
+  return std::strtol(digits, nullptr, 10) == calendar_from_utc_seconds(seconds).day;
+}
+
+// Keeps the value of a "Date:" line, from after the name's blanks up to and including "GMT". A
+// line that holds no valid date leaves what an earlier line of the transfer kept.
 void keep_date(std::string_view line, HeaderDate* date) {
   const size_t end = line.find(kDateHeaderEnd, kDateHeaderName.size());
   if (end == std::string_view::npos) {
@@ -153,12 +162,14 @@ void keep_date(std::string_view line, HeaderDate* date) {
     DASH_LOG_ERROR("the Time String subLen illegal!\n");
     return;
   }
-  std::memset(date->text, 0, sizeof(date->text));
-  std::memcpy(date->text, line.data() + start, length);
-  const int64_t seconds = static_cast<int64_t>(curl_getdate(date->text, nullptr));
-  date->utc_s = seconds;
-  date->valid = seconds > 0;
+  char text[kHeaderDateTextBytes] = {};
+  std::memcpy(text, line.data() + start, length);
+  const int64_t seconds = static_cast<int64_t>(curl_getdate(text, nullptr));
   DASH_LOG_MAIN("date: %llu\n", static_cast<unsigned long long>(seconds));
+  if (seconds <= 0 || !names_its_own_day(text, seconds)) return;
+  std::memcpy(date->text, text, sizeof(date->text));
+  date->utc_s = seconds;
+  date->valid = true;
 }
 
 }  // namespace
@@ -216,7 +227,7 @@ extern "C" {
 
 uint32_t IZavDashPb_Get_TrustTime(uint64_t* out, const char* url, uint8_t isHead) {
   try {
-    return zavdash::get_trusted_time(out, url, isHead != 0, zavdash::latest_playback_tls(),
+    return zavdash::get_trusted_time(out, url, isHead != 0, zavdash::TlsSettings{},
                                      zavdash::TimeFetchLimits{});
   } catch (...) {
     DASH_LOG_ERROR("malloc fail.\n");
@@ -226,7 +237,7 @@ uint32_t IZavDashPb_Get_TrustTime(uint64_t* out, const char* url, uint8_t isHead
 
 uint32_t IZavDashPb_Get_FileFromServer(const char* url, char* timeText, uint8_t isHead) {
   try {
-    return zavdash::fetch_time_text(url, timeText, isHead != 0, zavdash::latest_playback_tls(),
+    return zavdash::fetch_time_text(url, timeText, isHead != 0, zavdash::TlsSettings{},
                                     zavdash::TimeFetchLimits{})
         .result;
   } catch (...) {

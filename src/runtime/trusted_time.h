@@ -64,7 +64,7 @@ extern "C" {
 
 // The trusted UTC seconds of a timing source into `out`: 0 done, 1 failure. A GET takes the first
 // date-time of the body; a HEAD takes the Date header of this very transfer. Since no playback is
-// named, the TLS settings of the most recently stored playback apply.
+// named, no playback's TLS settings apply: an https source is verified against the system's CAs.
 uint32_t IZavDashPb_Get_TrustTime(uint64_t* out, const char* url, uint8_t isHead);
 
 // Fetches `url` and writes its first date-time into the 21-byte `timeText`; an empty URL gives

@@ -267,13 +267,10 @@ TEST(PlaybackTls, EachPlaybackKeepsItsOwnSettings) {
   EXPECT_EQ(playback_tls(0).root_cert, "ca-a");
   EXPECT_EQ(playback_tls(1).root_cert, "ca-b");
   EXPECT_EQ(playback_tls(4).root_cert, "");
-  EXPECT_EQ(latest_playback_tls().root_cert, "ca-b");
 
-  clear_playback_tls(0);  // not the latest: the latest stays
+  clear_playback_tls(0);
   EXPECT_EQ(playback_tls(0).client_cert, "");
-  EXPECT_EQ(latest_playback_tls().client_cert, "b.pem");
-  clear_playback_tls(1);
-  EXPECT_EQ(latest_playback_tls().client_cert, "");
+  EXPECT_EQ(playback_tls(1).client_cert, "b.pem");
 }
 
 char* copy_of(const char* text) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/clock.h"
 #include "runtime/paths.h"
 #include "runtime/tls_settings.h"
 #include "runtime/utc_time.h"
@@ -98,12 +99,14 @@ TEST(TrustedTime, TakesAHeadRequestsTimeFromItsOwnDateHeader) {
   origin.serve("/other", header_answer("X-Date", noon));
   origin.serve("/none", ScriptedAnswer{});
   origin.serve("/bad", header_answer("Date", "yesterday GMT"));
+  origin.serve("/impossible", header_answer("Date", "Thu, 31 Feb 2024 12:00:00 GMT"));
   struct Case {
     const char* path;
     uint32_t result;
   };
   // After a good date, a later answer without one must not reuse it.
-  const Case cases[] = {{"/date", 0}, {"/none", 1}, {"/lower", 0}, {"/other", 1}, {"/bad", 1}};
+  const Case cases[] = {{"/date", 0},  {"/none", 1}, {"/lower", 0},
+                        {"/other", 1}, {"/bad", 1},  {"/impossible", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const Trusted got = trusted_time(origin.url(c.path), true);
@@ -175,11 +178,17 @@ TEST(TrustedTime, ReachesAnHttpsSourceWithThePlaybackSettings) {
   EXPECT_EQ(trusted_time(origin.url("/time"), false, client).seconds, kNoonFirstOfMarch2024);
   EXPECT_EQ(trusted_time(origin.url("/time"), false, {"", files.ca_file, "", ""}).result, 1u);
 
-  // The exported functions take the most recently stored settings.
+  // A handle's clock uses that playback's settings, whichever playback stored settings last; the
+  // exported fetch names no playback and so presents no client certificate.
   store_playback_tls(2, client);
+  store_playback_tls(1, TlsSettings{"", files.ca_file, "", ""});
+  ASSERT_EQ(IZavDashPb_time_init(2, origin.url("/time").c_str(), 0), 0u);
+  int64_t now = 0;
+  IZavDashPb_time_update(2, &now);
+  EXPECT_GE(now, static_cast<int64_t>(kNoonFirstOfMarch2024));
+  EXPECT_LT(now, static_cast<int64_t>(kNoonFirstOfMarch2024) + 3600);
   uint64_t seconds = 0;
-  EXPECT_EQ(IZavDashPb_Get_TrustTime(&seconds, origin.url("/time").c_str(), 0), 0u);
-  EXPECT_EQ(seconds, kNoonFirstOfMarch2024);
+  EXPECT_EQ(IZavDashPb_Get_TrustTime(&seconds, origin.url("/time").c_str(), 0), 1u);
 }
 
 TEST(TrustedTime, FetchesAtOnceOnSeveralThreadsWithoutMixingThem) {
