@@ -48,7 +48,10 @@ class MemberElement {
   MemberElement(const MemberElement& other)
       : owner_(other.owner_), copy_(other.copy_), owns_copy_(other.owns_copy_) {}
   MemberElement& operator=(const MemberElement& other) {
-    owner_ = other.owner_, copy_ = other.copy_, owns_copy_ = other.owns_copy_;
+    if (this == &other) return *this;
+    owner_ = other.owner_;
+    copy_ = other.copy_;
+    owns_copy_ = other.owns_copy_;
     return *this;
   }
 
