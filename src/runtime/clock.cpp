@@ -15,6 +15,11 @@ IZavDashPb_Time_INFO_T g_time_info[zavdash::kHandleCount];
 namespace zavdash {
 namespace {
 
+// The operations whose lines init_clock and the exported wrappers write.
+constexpr char kTimeInitFunction[] = "IZavDashPb_time_init";
+constexpr char kTimeUpdateFunction[] = "IZavDashPb_time_update";
+constexpr char kTimeUpdateFromServerFunction[] = "IZavDashPb_time_update_fromServer";
+
 bool names_time_source(const char* url) {
   return url != nullptr && std::strlen(url) > kShortestTimeSourceUrl;
 }
@@ -67,13 +72,13 @@ ClockAnchor clock_anchor(uint32_t handle) {
 
 void init_clock(uint32_t handle, const char* url, bool head_request, const TlsSettings& tls,
                 const TimeFetchLimits& limits) {
-  DASH_LOG_MAIN("Time init.\n");
+  DASH_LOG_MAIN_AS(kTimeInitFunction, "Time init.\n");
   if (IZavDashPb_Invalid_Handle(handle) != 0) return;
   ClockAnchor anchor;
   anchor_clock(handle, url, head_request, tls, limits, &anchor);
-  DASH_LOG_INFO("Time init, start time is: %lld,raw time is: %lld.\n",
-                static_cast<long long>(anchor.start_utc_s),
-                static_cast<long long>(anchor.raw_start_s));
+  DASH_LOG_INFO_AS(kTimeInitFunction, "Time init, start time is: %lld,raw time is: %lld.\n",
+                   static_cast<long long>(anchor.start_utc_s),
+                   static_cast<long long>(anchor.raw_start_s));
 }
 
 }  // namespace zavdash
@@ -85,7 +90,7 @@ uint32_t IZavDashPb_time_init(uint32_t handle, const char* url, uint8_t isHead) 
     zavdash::init_clock(handle, url, isHead != 0, zavdash::playback_tls(handle),
                         zavdash::TimeFetchLimits{});
   } catch (...) {
-    DASH_LOG_ERROR("malloc fail.\n");
+    DASH_LOG_ERROR_AS(zavdash::kTimeInitFunction, "malloc fail.\n");
   }
   return 0;
 }
@@ -94,14 +99,15 @@ uint32_t IZavDashPb_time_update(uint32_t handle, int64_t* out) {
   const int64_t now_s = zavdash::trusted_seconds_at(
       zavdash::clock_anchor(handle), zavdash::raw_clock_seconds(), zavdash::wall_clock_seconds());
   if (out != nullptr) *out = now_s;
-  DASH_LOG_INFO("Time update, current time is: %lld.\n", static_cast<long long>(now_s));
+  DASH_LOG_INFO_AS(zavdash::kTimeUpdateFunction, "Time update, current time is: %lld.\n",
+                   static_cast<long long>(now_s));
   return 0;
 }
 
 uint32_t IZavDashPb_time_update_fromServer(uint32_t handle, int64_t* out, const char* url,
                                            uint8_t isHead) {
   if (url == nullptr) {
-    DASH_LOG_ERROR("Invalid URL.\n");
+    DASH_LOG_ERROR_AS(zavdash::kTimeUpdateFromServerFunction, "Invalid URL.\n");
     return 1;
   }
   if (IZavDashPb_Invalid_Handle(handle) != 0) return 1;
@@ -112,7 +118,7 @@ uint32_t IZavDashPb_time_update_fromServer(uint32_t handle, int64_t* out, const 
                               zavdash::TimeFetchLimits{}, &anchor);
     if (fetched && out != nullptr) *out = anchor.start_utc_s;
   } catch (...) {
-    DASH_LOG_ERROR("malloc fail.\n");
+    DASH_LOG_ERROR_AS(zavdash::kTimeUpdateFromServerFunction, "malloc fail.\n");
   }
   return 0;
 }

@@ -27,6 +27,13 @@ constexpr std::string_view kTimeStringPattern = "dddd-dd-ddTdd:dd:dd";
 constexpr std::string_view kDateHeaderName = "Date:";
 constexpr std::string_view kDateHeaderEnd = "GMT";
 
+// The operations whose lines the helpers below write.
+constexpr char kGetTrustTimeFunction[] = "IZavDashPb_Get_TrustTime";
+constexpr char kGetFileFunction[] = "IZavDashPb_Get_FileFromServer";
+constexpr char kGetTimeStrFunction[] = "IZavDashPb_Get_TimeStr";
+constexpr char kWriteHeaderFunction[] = "IZavDashPb_Write_header";
+constexpr char kWriteTimeInfoFunction[] = "IZavDashPb_Write_timeInfo";
+
 // The download file of one fetch: created exclusively, removed when the fetch ends.
 class DownloadFile {
  public:
@@ -61,7 +68,8 @@ void write_platform_time(char* time_text) {
                 static_cast<long long>(now.year), static_cast<long long>(now.month),
                 static_cast<long long>(now.day), static_cast<long long>(now.hour),
                 static_cast<long long>(now.minute), static_cast<long long>(now.second));
-  DASH_LOG_INFO("do not have UTCTiming url, use platform time info. t = %s\n", time_text);
+  DASH_LOG_INFO_AS(kGetFileFunction, "do not have UTCTiming url, use platform time info. t = %s\n",
+                   time_text);
 }
 
 // Runs the transfer into `file`; its own result does not matter, the file's content decides.
@@ -70,7 +78,7 @@ bool download(const char* url, bool head_request, const TlsSettings& tls,
   initialise_http_once();
   const EasyHandle easy(curl_easy_init(), &curl_easy_cleanup);
   if (easy == nullptr) {
-    DASH_LOG_ERROR("Easy handle is NULL!\n");
+    DASH_LOG_ERROR_AS(kGetFileFunction, "Easy handle is NULL!\n");
     return false;
   }
   TransferPlan plan;
@@ -86,7 +94,7 @@ bool download(const char* url, bool head_request, const TlsSettings& tls,
   plan.header_data = header_date;
   if (!set_up_transfer(easy.get(), plan, TransferLogStyle::kTrustedTime)) return true;
   const CURLcode code = curl_easy_perform(easy.get());
-  DASH_LOG_DEBUG("time transfer ended: %s\n", curl_easy_strerror(code));
+  DASH_LOG_DEBUG_AS(kGetFileFunction, "time transfer ended: %s\n", curl_easy_strerror(code));
   return true;
 }
 
@@ -95,23 +103,23 @@ uint32_t scan_download(FILE* file, char* time_text) {
   const ScanBuffer buffer(static_cast<char*>(IZavDashPb_malloc(kTrustedTimeScanBytes)),
                           &IZavDashPb_free);
   if (buffer == nullptr) {
-    DASH_LOG_ERROR("malloc fail.\n");
+    DASH_LOG_ERROR_AS(kGetFileFunction, "malloc fail.\n");
     return 1;
   }
   std::rewind(file);
   if (std::fread(buffer.get(), 1, kTrustedTimeScanBytes, file) == kTrustedTimeScanBytes)
-    DASH_LOG_MAIN("Trust file len is bigger then 512, please check.\n");
+    DASH_LOG_MAIN_AS(kGetFileFunction, "Trust file len is bigger then 512, please check.\n");
   buffer.get()[kTrustedTimeScanBytes - 1] = '\0';
   IZavDashPb_printCuttentTime("dash get utc time end");
   const char* found = find_time_string(buffer.get());
   if (found == nullptr) {
-    DASH_LOG_MAIN_AS("IZavDashPb_Get_TimeStr", "Cannot find time string.\n");
-    DASH_LOG_ERROR("Get time string error!\n");
+    DASH_LOG_MAIN_AS(kGetTimeStrFunction, "Cannot find time string.\n");
+    DASH_LOG_ERROR_AS(kGetFileFunction, "Get time string error!\n");
     return 1;
   }
   std::memcpy(time_text, found, kTimeStringPattern.size());
   std::memcpy(time_text + kTimeStringPattern.size(), "Z", 2);
-  DASH_LOG_INFO("The trust time string is: %s.\n", time_text);
+  DASH_LOG_INFO_AS(kGetFileFunction, "The trust time string is: %s.\n", time_text);
   return 0;
 }
 
@@ -126,11 +134,11 @@ bool matches_time_pattern(const char* text) {
 
 uint32_t time_from_header(const TimeFetch& fetch, bool head_request, uint64_t* out) {
   if (!head_request || !fetch.header_date.valid) {
-    DASH_LOG_ERROR("Get File from server fail.\n");
+    DASH_LOG_ERROR_AS(kGetTrustTimeFunction, "Get File from server fail.\n");
     return 1;
   }
   *out = static_cast<uint64_t>(fetch.header_date.utc_s);
-  DASH_LOG_MAIN("Get time from header\n");
+  DASH_LOG_MAIN_AS(kGetTrustTimeFunction, "Get time from header\n");
   return 0;
 }
 
@@ -153,19 +161,20 @@ bool names_its_own_day(const char* text, int64_t seconds) {
 void keep_date(std::string_view line, HeaderDate* date) {
   const size_t end = line.find(kDateHeaderEnd, kDateHeaderName.size());
   if (end == std::string_view::npos) {
-    DASH_LOG_ERROR("date error\n");
+    DASH_LOG_ERROR_AS(kWriteHeaderFunction, "date error\n");
     return;
   }
   const size_t start = line.find_first_not_of(" \t", kDateHeaderName.size());
   const size_t length = end + kDateHeaderEnd.size() - start;
   if (length + 1 > sizeof(date->text)) {
-    DASH_LOG_ERROR("the Time String subLen illegal!\n");
+    DASH_LOG_ERROR_AS(kWriteHeaderFunction, "the Time String subLen illegal!\n");
     return;
   }
   char text[kHeaderDateTextBytes] = {};
   std::memcpy(text, line.data() + start, length);
+  // Signed: a date that the parser refuses, or that a 32-bit time_t cannot hold, reads as -1.
   const int64_t seconds = static_cast<int64_t>(curl_getdate(text, nullptr));
-  DASH_LOG_MAIN("date: %llu\n", static_cast<unsigned long long>(seconds));
+  DASH_LOG_MAIN_AS(kWriteHeaderFunction, "date: %lld\n", static_cast<long long>(seconds));
   if (seconds <= 0 || !names_its_own_day(text, seconds)) return;
   std::memcpy(date->text, text, sizeof(date->text));
   date->utc_s = seconds;
@@ -184,10 +193,10 @@ const char* find_time_string(const char* text) {
 TimeFetch fetch_time_text(const char* url, char* time_text, bool head_request,
                           const TlsSettings& tls, const TimeFetchLimits& limits) {
   IZavDashPb_printCuttentTime("dash get utc time start");
-  DASH_LOG_MAIN_AS("IZavDashPb_Get_FileFromServer", "IZavDashPb_Get_FileFromServer.\n");
+  DASH_LOG_MAIN_AS(kGetFileFunction, "IZavDashPb_Get_FileFromServer.\n");
   TimeFetch fetch;
   if (time_text == nullptr) {
-    DASH_LOG_ERROR("timeStr is NULL !\n");
+    DASH_LOG_ERROR_AS(kGetFileFunction, "timeStr is NULL !\n");
     return fetch;
   }
   if (url == nullptr || *url == '\0') {
@@ -197,7 +206,7 @@ TimeFetch fetch_time_text(const char* url, char* time_text, bool head_request,
   }
   const DownloadFile file;
   if (file.get() == nullptr) {
-    DASH_LOG_ERROR("Fle open fail !\n");
+    DASH_LOG_ERROR_AS(kGetFileFunction, "Fle open fail !\n");
     return fetch;
   }
   if (!download(url, head_request, tls, limits, file.get(), &fetch.header_date)) return fetch;
@@ -208,14 +217,14 @@ TimeFetch fetch_time_text(const char* url, char* time_text, bool head_request,
 uint32_t get_trusted_time(uint64_t* out, const char* url, bool head_request, const TlsSettings& tls,
                           const TimeFetchLimits& limits) {
   if (url == nullptr || out == nullptr) {
-    DASH_LOG_ERROR("Invalid URL.\n");
+    DASH_LOG_ERROR_AS(kGetTrustTimeFunction, "Invalid URL.\n");
     return 1;
   }
   char time_text[kTimeTextBytes] = {};
   const TimeFetch fetch = fetch_time_text(url, time_text, head_request, tls, limits);
   if (fetch.result != 0) return time_from_header(fetch, head_request, out);
   if (IZavDashPb_Convert_strToTime(time_text, out) != 0) {
-    DASH_LOG_ERROR("Convert time fail.\n");
+    DASH_LOG_ERROR_AS(kGetTrustTimeFunction, "Convert time fail.\n");
     return 1;
   }
   return 0;
@@ -230,7 +239,7 @@ uint32_t IZavDashPb_Get_TrustTime(uint64_t* out, const char* url, uint8_t isHead
     return zavdash::get_trusted_time(out, url, isHead != 0, zavdash::TlsSettings{},
                                      zavdash::TimeFetchLimits{});
   } catch (...) {
-    DASH_LOG_ERROR("malloc fail.\n");
+    DASH_LOG_ERROR_AS(zavdash::kGetTrustTimeFunction, "malloc fail.\n");
     return 1;
   }
 }
@@ -241,7 +250,7 @@ uint32_t IZavDashPb_Get_FileFromServer(const char* url, char* timeText, uint8_t 
                                     zavdash::TimeFetchLimits{})
         .result;
   } catch (...) {
-    DASH_LOG_ERROR("malloc fail.\n");
+    DASH_LOG_ERROR_AS(zavdash::kGetFileFunction, "malloc fail.\n");
     return 1;
   }
 }
@@ -256,7 +265,8 @@ size_t IZavDashPb_Write_timeInfo(char* data, size_t size, size_t count, void* fi
                           : zavdash::kTrustedTimeScanBytes - static_cast<size_t>(held);
   const size_t taken = std::min(zavdash::offered_bytes(size, count), room);
   const size_t written = taken == 0 ? 0 : std::fwrite(data, 1, taken, download);
-  DASH_LOG_INFO("The file write size is: %d.\n", static_cast<int>(written));
+  DASH_LOG_INFO_AS(zavdash::kWriteTimeInfoFunction, "The file write size is: %d.\n",
+                   static_cast<int>(written));
   return written;
 }
 
@@ -265,7 +275,8 @@ size_t IZavDashPb_Write_header(char* data, size_t size, size_t count, void* user
   auto* date = static_cast<zavdash::HeaderDate*>(userdata);
   if (date == nullptr || data == nullptr) return length;
   if (length >= zavdash::kHeaderDateTextBytes) {
-    DASH_LOG_ERROR("header line of %zu bytes is too long\n", length);
+    DASH_LOG_ERROR_AS(zavdash::kWriteHeaderFunction, "header line of %zu bytes is too long\n",
+                      length);
     return length;
   }
   const std::string_view line(data, length);

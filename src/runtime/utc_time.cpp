@@ -10,6 +10,9 @@
 namespace zavdash {
 namespace {
 
+// The operation whose lines the helpers below write.
+constexpr char kConvertFunction[] = "IZavDashPb_Convert_strToTime";
+
 constexpr int64_t kSecondsPerMinute = 60;
 constexpr int64_t kSecondsPerHour = 3600;
 constexpr int64_t kSecondsPerDay = 86400;
@@ -155,7 +158,8 @@ bool is_supported(const CalendarTime& time) {
 
 void log_fields(const FieldTexts& fields) {
   const auto size = [&fields](size_t i) { return static_cast<int>(fields[i].size()); };
-  DASH_LOG_INFO(
+  DASH_LOG_INFO_AS(
+      kConvertFunction,
       "%.*s : %.*s : %.*s : %.*s : %.*s : %.*s (year : month : day : hour : minute : sec)\n",
       size(0), fields[0].data(), size(1), fields[1].data(), size(2), fields[2].data(), size(3),
       fields[3].data(), size(4), fields[4].data(), size(5), fields[5].data());
@@ -168,25 +172,26 @@ extern "C" {
 
 uint32_t IZavDashPb_Convert_strToTime(const char* text, uint64_t* out) {
   if (text == nullptr || out == nullptr) {
-    DASH_LOG_ERROR("Time String is NULL !\n");
+    DASH_LOG_ERROR_AS(zavdash::kConvertFunction, "Time String is NULL !\n");
     return 1;
   }
   zavdash::FieldTexts fields;
   if (!zavdash::split_time_text(text, &fields)) {
-    DASH_LOG_ERROR("Time String is invalid !\n");
+    DASH_LOG_ERROR_AS(zavdash::kConvertFunction, "Time String is invalid !\n");
     return 1;
   }
   zavdash::log_fields(fields);
   zavdash::CalendarTime time;
   if (!zavdash::read_calendar_time(fields, &time) || !zavdash::is_supported(time)) {
-    DASH_LOG_ERROR("Time String is invalid !\n");
+    DASH_LOG_ERROR_AS(zavdash::kConvertFunction, "Time String is invalid !\n");
     return 1;
   }
   const int64_t seconds = zavdash::utc_seconds_from_calendar(time);
   *out = static_cast<uint64_t>(seconds);
-  DASH_LOG_INFO("Time from server is : %lld\n", static_cast<long long>(seconds));
-  DASH_LOG_INFO("Current system time : %lld\n",
-                static_cast<long long>(zavdash::wall_clock_seconds()));
+  DASH_LOG_INFO_AS(zavdash::kConvertFunction, "Time from server is : %lld\n",
+                   static_cast<long long>(seconds));
+  DASH_LOG_INFO_AS(zavdash::kConvertFunction, "Current system time : %lld\n",
+                   static_cast<long long>(zavdash::wall_clock_seconds()));
   return 0;
 }
 }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include "runtime/log.h"
 #include "runtime/tls_settings.h"
 #include "runtime/utc_time.h"
 #include "support/origin_server.h"
+#include "support/scratch_root.h"
 
 namespace zavdash {
 namespace {
@@ -34,6 +37,19 @@ std::string iso_text(int64_t seconds) {
                 static_cast<long long>(t.day), static_cast<long long>(t.hour),
                 static_cast<long long>(t.minute), static_cast<long long>(t.second));
   return text;
+}
+
+// The function that the first line of `output` holding `text` names as its writer, or "" when no
+// line holds it.
+std::string writer_of(const std::string& output, const std::string& text) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    // "[DASH_CTRL]Info:[function][line] text"
+    const size_t start = line.find(":[");
+    if (line.find(text) == std::string::npos || start == std::string::npos) continue;
+    return line.substr(start + 2, line.find(']', start) - start - 2);
+  }
+  return "";
 }
 
 int64_t current_time(uint32_t handle) {
@@ -149,6 +165,40 @@ TEST(Clock, KeepsTheWholeOldAnchorWhileItFetchesTheNewOne) {
   anchoring.join();
   EXPECT_TRUE(always_whole);
   EXPECT_EQ(clock_anchor(0).start_utc_s, kNoonFirstOfMarch2024);
+}
+
+// The helpers behind the operations write their lines under the operation's name.
+TEST(Clock, LinesNameTheOperationThatTheyBelongTo) {
+  OriginServer origin;
+  ScriptedAnswer undated = body_answer("no time here");
+  undated.headers = {{"Date", "yesterday GMT"}};
+  origin.serve("/undated", undated);
+  origin.serve("/time", body_answer("2024-03-01T12:00:00Z"));
+  test::write_level_file("7\n");
+  IZavDashPb_read_loglevel();
+  testing::internal::CaptureStdout();
+  IZavDashPb_time_init(0, origin.url("/undated").c_str(), 0);
+  IZavDashPb_time_init(1, origin.url("/time").c_str(), 0);
+  int64_t now = 0;
+  IZavDashPb_time_update(1, &now);
+  const std::string output = testing::internal::GetCapturedStdout();
+  test::write_level_file("4\n");
+  IZavDashPb_read_loglevel();
+
+  const std::pair<const char*, const char*> lines[] = {
+      {"Time init.", "IZavDashPb_time_init"},
+      {"Time init, start time is:", "IZavDashPb_time_init"},
+      {"Time update, current time is:", "IZavDashPb_time_update"},
+      {"Get File from server fail.", "IZavDashPb_Get_TrustTime"},
+      {"Get time string error!", "IZavDashPb_Get_FileFromServer"},
+      {"The trust time string is: 2024-03-01T12:00:00Z.", "IZavDashPb_Get_FileFromServer"},
+      {"Cannot find time string.", "IZavDashPb_Get_TimeStr"},
+      {"date: -1", "IZavDashPb_Write_header"},  // a refused date reads as -1
+      {"The file write size is:", "IZavDashPb_Write_timeInfo"},
+      {"(year : month : day : hour : minute : sec)", "IZavDashPb_Convert_strToTime"},
+      {"Time from server is : 1709294400", "IZavDashPb_Convert_strToTime"},
+  };
+  for (const auto& [text, function] : lines) EXPECT_EQ(writer_of(output, text), function) << text;
 }
 
 }  // namespace
