@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/log.h"
+#include "mpd_fetcher/fetcher_log.h"
 
 namespace zavdash {
 namespace {
@@ -49,11 +49,11 @@ bool DownloadFile::append(const char* data, size_t size) {
 bool DownloadFile::commit() {
   FILE* stream = std::exchange(stream_, nullptr);
   if (stream == nullptr || std::fclose(stream) != 0) {
-    DASH_LOG_ERROR("file close error\n");
+    FETCHER_LOG_ERROR(kAddSourceFunction, "file close error\n");
     return false;
   }
   if (std::rename(temporary_path_.c_str(), final_path_.c_str()) != 0) {
-    DASH_LOG_ERROR("file rename error\n");
+    FETCHER_LOG_ERROR(kAddSourceFunction, "file rename error\n");
     return false;
   }
   committed_ = true;

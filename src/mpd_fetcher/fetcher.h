@@ -53,8 +53,9 @@ ZAVDASH_EXPORT extern std::atomic<uint32_t> downloading;
 // aborted. Each request sets its slot to 30; mpd_fecther_set_timeout sets it to 0.
 ZAVDASH_EXPORT extern std::atomic<int32_t> g_fecther_timeout[zavdash::kFetcherSlots];
 
-// Starts the fetcher thread. 0 when the fetcher runs (also when it already ran), 1 on failure.
-// Initialises libcurl's global state before the thread starts.
+// Starts the fetcher thread and returns once it waits idle, ready for requests. 0 when the fetcher
+// runs (also when it already ran), 1 on failure. Initialises libcurl's global state before the
+// thread starts; a former thread that is still ending is waited for first.
 int mpd_fecther_lancher(void);
 // Ends the thread and returns when it has finished, always 0. Running transfers are aborted and
 // their requests fail; later requests are refused with 3 until the next launch.

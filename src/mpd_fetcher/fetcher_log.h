@@ -17,6 +17,7 @@ inline constexpr char kLauncherFunction[] = "mpd_fecther_lancher";
 inline constexpr char kTerminateFunction[] = "mpd_fecther_terminate";
 inline constexpr char kThreadFunction[] = "mpd_fecther_main";
 inline constexpr char kNotifyFunction[] = "mpd_fecther_notify";
+inline constexpr char kBodyWriteFunction[] = "mpd_fecther_http_body_write";
 inline constexpr char kProgressFunction[] = "mpd_fecther_http_progress";
 inline constexpr char kHeaderFunction[] = "mpd_fecther_http_header_write";
 inline constexpr char kAddSourceFunction[] = "mpd_fecther_add_source";

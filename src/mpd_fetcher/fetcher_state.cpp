@@ -28,7 +28,7 @@ std::atomic<int32_t> g_fecther_timeout[zavdash::kFetcherSlots] = {
 int mpd_get_handle_by_curl(CURL* easy) {
   using zavdash::g_fecther_ctx;
   for (uint32_t index = 0; easy != nullptr && index < zavdash::kFetcherSlots; ++index) {
-    if (g_fecther_ctx.slots[index].easy.get() == easy) return static_cast<int>(index);
+    if (g_fecther_ctx.slots[index].easy_handle.get() == easy) return static_cast<int>(index);
   }
   DASH_LOG_ERROR("can not find index by curl\n");
   return -1;

@@ -36,7 +36,7 @@ inline constexpr size_t kIpAddressBytes = 21;
 // One transfer slot. It is busy while `file` is set: from the request's start until the request
 // has cleaned up after the thread posted it.
 struct FetcherSlot {
-  EasyHandle easy;
+  EasyHandle easy_handle;
   std::unique_ptr<DownloadFile> file;
   bool handed_over = false;  // waits for the thread to add it to the multi handle
   bool in_multi = false;     // added and not yet finished
@@ -46,10 +46,11 @@ struct FetcherSlot {
   uint8_t is_alive = 0;
   uint8_t is_stop = 0;
   double last_dlnow = 0;
-  int64_t last_progress_ms = 0;  // monotonic
-  int64_t body_bytes = 0;
-  uint8_t is_redirect = 0;    // the transfer was redirected; `redirect_url` is where it ended
-  bool redirect_fits = true;  // the final URL fitted into `redirect_url`
+  int64_t last_progress_time = 0;  // monotonic milliseconds
+  int64_t body_bytes = 0;          // of the answer, whatever its status
+  bool write_failed = false;       // the body could not be kept; the transfer stops
+  uint8_t is_redirect = 0;         // the transfer was redirected; `redirect_url` is where it ended
+  bool redirect_fits = true;       // the final URL fitted into `redirect_url`
   char redirect_url[kFetchUrlBytes] = {};
   char* cookie = nullptr;  // from IZavDashPb_malloc; see mpd_fetcher_get_cookie
   uint8_t is_cookie_set = 0;
@@ -63,14 +64,16 @@ struct FetcherContext {
   uint8_t is_launched = 0;
   char date_str[kDateTextBytes] = {};
   char ip_address[kIpAddressBytes] = {};
-  uint8_t is_idle = 0;
+  uint8_t is_idle = 0;  // the thread is in its idle wait
 };
 
 extern FetcherContext g_fecther_ctx;
 extern std::mutex g_fecther_mutex;
 // The thread's idle wait: signalled when a transfer is handed over or the thread may end.
 extern std::condition_variable g_fecther_cond;
-// Launch and terminate wait on it for the thread's start and end.
+// Signalled when the thread enters its idle wait and when it has released the fetcher. Launch waits
+// on it for a former thread to finish and then for its new thread to become idle. (Terminate joins
+// the thread instead.)
 extern std::condition_variable g_fecther_state_cond;
 // Each slot's caller waits on its own condition for `posted`.
 extern std::condition_variable g_fecther_slot_cond[kFetcherSlots];

@@ -38,7 +38,7 @@ bool has_transfers() {
 void end_in_thread(CURLM* multi, uint32_t index) {
   FetcherSlot& slot = g_fecther_ctx.slots[index];
   end_slot(slot, MPD_FECTHER_ERROR_FAIL);
-  if (slot.in_multi) curl_multi_remove_handle(multi, slot.easy.get());
+  if (slot.in_multi) curl_multi_remove_handle(multi, slot.easy_handle.get());
   post_slot(index);
 }
 
@@ -47,23 +47,23 @@ void add_handed_transfers(CURLM* multi) {
     FetcherSlot& slot = g_fecther_ctx.slots[index];
     if (!slot.handed_over) continue;
     slot.handed_over = false;
-    slot.in_multi = curl_multi_add_handle(multi, slot.easy.get()) == CURLM_OK;
+    slot.in_multi = curl_multi_add_handle(multi, slot.easy_handle.get()) == CURLM_OK;
     if (slot.in_multi) continue;
-    FETCHER_LOG_ERROR(kThreadFunction, "add easy curl error\n");
+    FETCHER_LOG_ERROR(kAddSourceFunction, "add easy curl error\n");
     end_in_thread(multi, index);
   }
 }
 
 // A stop or the thread's end aborts the transfer here rather than at its next progress call,
-// which libcurl makes only once the connection is up.
+// which libcurl makes only once the connection is up. The lines are the progress callback's.
 void end_stopped_transfers(CURLM* multi) {
   for (uint32_t index = 0; index < kFetcherSlots; ++index) {
     const FetcherSlot& slot = g_fecther_ctx.slots[index];
     if (!slot.in_multi || !(slot.is_stop || g_fecther_ctx.is_exit)) continue;
     if (slot.is_stop) {
-      FETCHER_LOG_ERROR(kThreadFunction, "progress terminate!\n");
+      FETCHER_LOG_ERROR(kProgressFunction, "progress terminate!\n");
     } else {
-      FETCHER_LOG_ERROR(kThreadFunction, "progress exit\n");
+      FETCHER_LOG_ERROR(kProgressFunction, "progress exit\n");
     }
     end_in_thread(multi, index);
   }
@@ -84,7 +84,7 @@ int longest_poll_ms() {
     if (!slot.in_multi) continue;
     const int64_t timeout_s = static_cast<uint32_t>(g_fecther_timeout[index].load());
     const int64_t left_ms =
-        slot.last_progress_ms + (timeout_s + 1) * kMillisecondsPerSecond - now_ms;
+        slot.last_progress_time + (timeout_s + 1) * kMillisecondsPerSecond - now_ms;
     wait_ms = std::min(wait_ms, left_ms > 0 ? left_ms : kStallRecheckMs);
   }
   return static_cast<int>(wait_ms);
@@ -99,6 +99,7 @@ void poll_transfers(std::unique_lock<std::mutex>& lock, CURLM* multi) {
 
 void wait_idle(std::unique_lock<std::mutex>& lock) {
   g_fecther_ctx.is_idle = 1;
+  g_fecther_state_cond.notify_all();
   g_fecther_cond.wait(lock, [] { return may_end() || has_handed_over(); });
   g_fecther_ctx.is_idle = 0;
 }
@@ -124,7 +125,7 @@ void release_fetcher(CURLM* multi) {
   for (uint32_t index = 0; index < kFetcherSlots; ++index) {
     FetcherSlot& slot = g_fecther_ctx.slots[index];
     if (slot.is_alive) FETCHER_LOG_MAIN(kThreadFunction, "set alive curl exit\n");
-    if (slot.in_multi) curl_multi_remove_handle(multi, slot.easy.get());
+    if (slot.in_multi) curl_multi_remove_handle(multi, slot.easy_handle.get());
     slot.in_multi = false;
   }
   clear_fetcher_context();
@@ -143,7 +144,9 @@ void run_fetcher_thread() {
   FETCHER_LOG_INFO(kThreadFunction, "exit mpd fetcher thread\n");
 }
 
-bool start_fetcher_thread() {
+// Returns once the new thread waits idle, so that the fetcher is ready when launch answers 0. No
+// request or terminate can wake the thread before is_launched is set.
+bool start_fetcher_thread(std::unique_lock<std::mutex>& lock) {
   MultiHandle multi(curl_multi_init());
   if (!multi) {
     FETCHER_LOG_ERROR(kLauncherFunction, "lancher multi curl init error\n");
@@ -155,6 +158,7 @@ bool start_fetcher_thread() {
     g_fecther_ctx.multi_handle.reset();
     return false;
   }
+  g_fecther_state_cond.wait(lock, [] { return g_fecther_ctx.is_idle != 0; });
   g_fecther_ctx.is_launched = 1;
   return true;
 }
@@ -173,7 +177,7 @@ int launch_fetcher() {
   clear_fetcher_context();
   downloading = 0;
   initialise_http_once();
-  return start_fetcher_thread() ? 0 : 1;
+  return start_fetcher_thread(lock) ? 0 : 1;
 }
 
 int terminate_fetcher() {

@@ -47,8 +47,9 @@ void keep_date(std::string_view line) {
   }
   value.copy(kept, gmt + kGmt.size());
   FETCHER_LOG_INFO(kHeaderFunction, "date: %s\n", kept);
-  const int64_t seconds = curl_getdate(kept, nullptr);
-  FETCHER_LOG_MAIN(kHeaderFunction, "date: %llu\n", static_cast<unsigned long long>(seconds));
+  // Signed: a date that the parser refuses, or that a 32-bit time_t cannot hold, reads as -1.
+  const int64_t seconds = static_cast<int64_t>(curl_getdate(kept, nullptr));
+  FETCHER_LOG_MAIN(kHeaderFunction, "date: %lld\n", static_cast<long long>(seconds));
 }
 
 // The final URL is taken from libcurl when the transfer ends; each hop is only logged.

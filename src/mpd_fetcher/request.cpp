@@ -75,13 +75,14 @@ TransferPlan plan_for(const Request& request, CURL* easy, const TlsSettings& tls
 void hand_over(uint32_t index, std::unique_ptr<DownloadFile> file, EasyHandle easy) {
   FetcherSlot& slot = g_fecther_ctx.slots[index];
   slot.file = std::move(file);
-  slot.easy = std::move(easy);
+  slot.easy_handle = std::move(easy);
   slot.result = 0;
   slot.posted = false;
   slot.is_redirect = 0;
   slot.body_bytes = 0;
+  slot.write_failed = false;
   slot.last_dlnow = 0;
-  slot.last_progress_ms = monotonic_ms();
+  slot.last_progress_time = monotonic_ms();
   slot.is_stop = 0;
   slot.is_alive = 1;
   slot.handed_over = true;
@@ -141,9 +142,11 @@ bool save_download(FetcherSlot& slot, bool complete) {
 int collect_result(const Request& request) {
   FetcherSlot& slot = g_fecther_ctx.slots[request.slot];
   const int32_t result = slot.result;
+  // Only a request that succeeded hands its final URL back: a failed refresh must not move the
+  // MPD URL.
   bool done = result == MPD_FECTHER_ERROR_END && hand_back_final_url(request, slot);
   FETCHER_LOG_INFO(kAddSourceFunction, "remove curl handle start  %u \n", request.slot);
-  slot.easy.reset();
+  slot.easy_handle.reset();
   FETCHER_LOG_INFO(kAddSourceFunction, "remove curl handle end \n");
   done = save_download(slot, done);
   --downloading;

@@ -16,7 +16,7 @@ void stop_download(uint32_t index) {
     return;
   }
   if (index >= kFetcherSlots) {
-    FETCHER_LOG_ERROR(kStopFunction, "index or fp is not ok %u\n", index);
+    FETCHER_LOG_ERROR(kStopFunction, "index or fp is not ok %d\n", static_cast<int32_t>(index));
     return;
   }
   FetcherSlot& slot = g_fecther_ctx.slots[index];
@@ -44,7 +44,7 @@ int mpd_fecther_stop_download(uint32_t slot) {
 // The thread works out its next wake-up from the time-outs, so it is woken to see the new one.
 void mpd_fecther_set_timeout(uint32_t slot) {
   if (slot >= zavdash::kFetcherSlots) {
-    DASH_LOG_ERROR("index or fp is not ok %u\n", slot);
+    DASH_LOG_ERROR("index or fp is not ok %d\n", static_cast<int32_t>(slot));
     return;
   }
   DASH_LOG_MAIN("set time out for close\n");
@@ -61,7 +61,7 @@ void mpd_fecther_set_timeout(uint32_t slot) {
 // and the thread posts the caller when it has ended it.
 void mpd_fecther_sent_sempost(uint32_t slot) {
   if (slot >= zavdash::kFetcherSlots) {
-    DASH_LOG_ERROR("index or fp is not ok %u\n", slot);
+    DASH_LOG_ERROR("index or fp is not ok %d\n", static_cast<int32_t>(slot));
     return;
   }
   DASH_LOG_INFO("set sem post for close\n");

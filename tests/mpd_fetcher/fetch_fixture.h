@@ -13,8 +13,10 @@
 #include <utility>
 
 #include "mpd_fetcher/fetcher.h"
+#include "runtime/log.h"
 #include "runtime/paths.h"
 #include "support/origin_server.h"
+#include "support/scratch_root.h"
 #include "support/wait.h"
 
 namespace zavdash::test {
@@ -25,6 +27,38 @@ class FetcherTest : public testing::Test {
   void SetUp() override { ASSERT_EQ(mpd_fecther_lancher(), 0); }
   void TearDown() override { EXPECT_EQ(mpd_fecther_terminate(), 0); }
 };
+
+// Every line reaches standard output, for the tests that read the log.
+class LoudFetcherTest : public FetcherTest {
+ protected:
+  void SetUp() override {
+    set_log_level("7\n");
+    FetcherTest::SetUp();
+  }
+  void TearDown() override {
+    FetcherTest::TearDown();
+    set_log_level("4\n");
+  }
+
+ private:
+  static void set_log_level(const char* level) {
+    write_level_file(level);
+    IZavDashPb_read_loglevel();
+  }
+};
+
+// The function that the first line of `output` holding `text` names as its writer, or "" when no
+// line holds it.
+inline std::string writer_of(const std::string& output, const std::string& text) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    // "[DASH_CTRL]Info:[function][line] text"
+    const size_t start = line.find(":[");
+    if (line.find(text) == std::string::npos || start == std::string::npos) continue;
+    return line.substr(start + 2, line.find(']', start) - start - 2);
+  }
+  return "";
+}
 
 // One request's buffers, as a caller holds them, and its result.
 struct Fetch {

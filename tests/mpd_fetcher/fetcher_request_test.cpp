@@ -5,13 +5,13 @@
 
 #include <climits>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "mpd_fetcher/fetch_fixture.h"
+#include "mpd_fetcher/fetcher_state.h"
 #include "runtime/allocator.h"
-#include "runtime/log.h"
-#include "support/scratch_root.h"
 
 namespace zavdash::test {
 namespace {
@@ -23,10 +23,14 @@ std::string mpd_file_of(uint32_t slot) {
          std::to_string(slot);
 }
 
-std::vector<std::string> download_directory_entries() {
+// The slot's MPD file and any temporary file beside it, by name.
+std::vector<std::string> mpd_entries_of(uint32_t slot) {
+  const std::string file_name = std::filesystem::path(mpd_file_of(slot)).filename().string();
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(download_directory()))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(download_directory())) {
+    const std::string name = entry.path().filename().string();
+    if (name == file_name || name.rfind(file_name + ".", 0) == 0) names.push_back(name);
+  }
   return names;
 }
 
@@ -69,21 +73,26 @@ TEST_F(FetcherTest, OnlyStatus200And206DeliverADocument) {
 TEST_F(FetcherTest, FailedRefreshKeepsTheGoodFileAndFollowsNoPlantedLink) {
   const std::string victim = scratch_root() + "/victim";
   { std::ofstream(victim) << "untouched"; }
+  std::filesystem::remove(mpd_file_of(2));
   std::filesystem::create_symlink(victim, mpd_file_of(2));
 
   ScriptedAnswer endless = answer(200, std::string(64 * 1024, 'x'));
   endless.endless = true;
+  ScriptedAnswer endless_error = endless;
+  endless_error.status = 500;
   OriginServer server;
-  server.serve_in_turn("/live.mpd", {answer(200, kDocument), answer(500, "broken"), endless});
+  server.serve_in_turn("/live.mpd",
+                       {answer(200, kDocument), answer(500, "broken"), endless, endless_error});
 
   ASSERT_EQ(fetch(2, server.url("/live.mpd")).result, kFetchDone);
   EXPECT_EQ(read_file(victim), "untouched");
   EXPECT_FALSE(std::filesystem::is_symlink(mpd_file_of(2)));
-  for (const char* failure : {"500 with a body", "an endless body past the byte limit"}) {
+  for (const char* failure : {"500 with a body", "an endless body past the byte limit",
+                              "an endless error page past the byte limit"}) {
     SCOPED_TRACE(failure);
     EXPECT_EQ(fetch(2, server.url("/live.mpd")).result, kFetchFailed);
     EXPECT_EQ(read_file(mpd_file_of(2)), kDocument);
-    EXPECT_THAT(download_directory_entries(),
+    EXPECT_THAT(mpd_entries_of(2),
                 testing::ElementsAre(std::filesystem::path(mpd_file_of(2)).filename()));
   }
 }
@@ -133,6 +142,14 @@ TEST_F(FetcherTest, MpdRequestsGetTheFinalUrlAndXlinkRequestsKeepTheirs) {
   const Fetch too_long = fetch(0, server.url("/long"));
   EXPECT_EQ(too_long.result, kFetchFailed);
   EXPECT_STREQ(too_long.url, server.url("/long").c_str());
+
+  // Content-Location names the document that came, not a place to go.
+  ScriptedAnswer described = answer(200, kDocument);
+  described.headers = {{"Content-Location", server.url("/elsewhere")}};
+  server.serve("/described", described);
+  const Fetch same = fetch(0, server.url("/described"));
+  ASSERT_EQ(same.result, kFetchDone);
+  EXPECT_STREQ(same.url, server.url("/described").c_str());
 }
 
 TEST_F(FetcherTest, RedirectsToOtherProtocolsFail) {
@@ -147,20 +164,56 @@ TEST_F(FetcherTest, RedirectsToOtherProtocolsFail) {
   }
 }
 
-// Loud logging, so that a cookie in any line would show.
-class CookieTest : public FetcherTest {
- protected:
-  void SetUp() override {
-    write_level_file("7\n");
-    IZavDashPb_read_loglevel();
-    FetcherTest::SetUp();
-  }
-  void TearDown() override {
-    FetcherTest::TearDown();
-    write_level_file("4\n");
-    IZavDashPb_read_loglevel();
-  }
+// libcurl would read a local file itself; the transfer must be refused for its protocol before
+// that, not merely fail afterwards for the status that a file has not got.
+TEST_F(LoudFetcherTest, ALocalFileIsNeverRead) {
+  const std::string local = scratch_root() + "/local.mpd";
+  { std::ofstream(local) << kDocument; }
+  std::filesystem::remove(mpd_file_of(0));
+  testing::internal::CaptureStdout();
+  const Fetch done = fetch(0, "file://" + local);
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(done.result, kFetchFailed);
+  EXPECT_THAT(mpd_entries_of(0), testing::IsEmpty());
+  EXPECT_EQ(writer_of(output, "notify MPD_FECTHER_ERROR_FAIL, error type is " +
+                                  std::to_string(CURLE_UNSUPPORTED_PROTOCOL)),
+            "mpd_fecther_main");
+}
 
+// The Date value and the address of the last transfers, and an error page read to its end.
+TEST_F(LoudFetcherTest, ReadOutsHoldWhatTheTransfersGave) {
+  char address[kIpAddressBytes] = {};
+  EXPECT_EQ(mpd_fecther_getDatestring_from_header(), 1);
+  EXPECT_EQ(mpd_fetcher_get_ipAddreass(address), 1);
+  EXPECT_EQ(mpd_fetcher_get_ipAddreass(nullptr), 1);
+
+  ScriptedAnswer forbidden = answer(403, "no");
+  forbidden.headers = {{"Date", "Fri, 01 Mar 2024 12:00:00 GMT"}};
+  ScriptedAnswer gone = answer(404, "gone");
+  gone.headers = {{"Date", "yesterday GMT"}};
+  OriginServer server;
+  server.serve("/forbidden", forbidden);
+  server.serve("/gone", gone);
+  std::filesystem::remove(mpd_file_of(0));
+  EXPECT_EQ(fetch(0, server.url("/forbidden")).result, kFetchFailed);
+  EXPECT_EQ(mpd_fecther_getDatestring_from_header(), 0);
+  EXPECT_EQ(mpd_fetcher_get_ipAddreass(address), 1);  // a 403 leaves no address
+
+  testing::internal::CaptureStdout();
+  const Fetch done = fetch(0, server.url("/gone"));
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(done.result, kFetchFailed);
+  EXPECT_FALSE(std::filesystem::exists(done.path));
+  EXPECT_EQ(writer_of(output, "notify MPD_FECTHER_ERROR_END, 404"), "mpd_fecther_main");
+  EXPECT_EQ(writer_of(output, "notify CURLE ERROR, 404"), "mpd_fecther_main");
+  EXPECT_EQ(writer_of(output, "date: -1"), "mpd_fecther_http_header_write");  // a refused date
+  ASSERT_EQ(mpd_fetcher_get_ipAddreass(address), 0);
+  EXPECT_STREQ(address, "127.0.0.1");
+}
+
+// Loud logging, so that a cookie in any line would show.
+class CookieTest : public LoudFetcherTest {
+ protected:
   // The slot's cookie as the getter hands it out, "(null)" for a null one.
   static std::string cookie_of(uint32_t slot) {
     char* cookie = nullptr;
@@ -221,6 +274,10 @@ TEST(FetcherLifecycle, RequestsNeedALaunchedFetcher) {
   EXPECT_EQ(fetch(0, server.url("/doc")).result, kFetcherNotLaunched);
 
   ASSERT_EQ(mpd_fecther_lancher(), 0);
+  {
+    const std::lock_guard<std::mutex> lock(g_fecther_mutex);
+    EXPECT_EQ(g_fecther_ctx.is_idle, 1);  // launch answers once its thread waits
+  }
   EXPECT_EQ(mpd_fecther_lancher(), 0);  // already running: nothing restarts
   EXPECT_EQ(fetch(0, server.url("/doc")).result, kFetchDone);
   EXPECT_EQ(mpd_fecther_terminate(), 0);

@@ -81,6 +81,21 @@ TEST_F(FetcherTest, SetTimeoutEndsAStalledTransfer) {
   EXPECT_EQ(g_fecther_timeout[2].load(), kDefaultStallTimeoutSeconds);
 }
 
+TEST_F(FetcherTest, SemPostEndsAWaitingRequest) {
+  std::future<Fetch> pending;
+  OriginServer server;
+  server.serve("/silent", silence());
+  server.serve("/slow", slow_document());
+  pending = fetch_async(1, server.url("/silent"));
+  ASSERT_TRUE(wait_until([&] { return server.request_count("/silent") == 1; }));
+  ASSERT_EQ(fetch(0, server.url("/slow")).result, kFetchDone);
+
+  mpd_fecther_sent_sempost(1);
+  ASSERT_TRUE(ends_soon(pending));
+  EXPECT_EQ(pending.get().result, kFetchFailed);
+  EXPECT_EQ(fetch(1, server.url("/slow")).result, kFetchDone);
+}
+
 TEST_F(FetcherTest, TerminateEndsTheTransfersInFlight) {
   std::array<std::future<Fetch>, 2> pending;
   std::future<int> terminated;

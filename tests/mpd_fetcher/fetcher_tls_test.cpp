@@ -63,6 +63,24 @@ TEST_F(TlsFetchTest, SettingsBelongToTheirPlayback) {
   EXPECT_EQ(fetch(3, server.url("/secure.mpd")).result, kFetchFailed);
 }
 
+// An http request that is redirected to https is verified with its playback's settings too: only
+// the test CA vouches for the https origin.
+TEST_F(TlsFetchTest, AnHttpsHopOfAnHttpRequestUsesThePlaybacksSettings) {
+  OriginServer secure(https());
+  secure.serve("/secure.mpd", answer(200, kDocument));
+  OriginServer plain;
+  plain.serve("/moved.mpd", redirect(secure.url("/secure.mpd")));
+  TlsSettings tls;
+  tls.root_cert = test_certificates().ca_file;
+  store_playback_tls(1, tls);
+
+  const Fetch done = fetch(1, plain.url("/moved.mpd"));
+  ASSERT_EQ(done.result, kFetchDone);
+  EXPECT_STREQ(done.url, secure.url("/secure.mpd").c_str());
+  EXPECT_EQ(read_file(done.path), kDocument);
+  EXPECT_EQ(fetch(0, plain.url("/moved.mpd")).result, kFetchFailed);
+}
+
 TEST_F(TlsFetchTest, AClientCertificateIsPresentedWhenGiven) {
   const TestCertificates& certificates = test_certificates();
   OriginServer server(https(true));
