@@ -14,6 +14,7 @@ CMPDSchema::CMPDSchema(xmlbind::DocumentHandle document)
 CMPDSchema::CMPDSchema(CMPDSchema&& other) noexcept
     : TypeBase(other.m_node), document_(std::move(other.document_)) {
   other.m_node = nullptr;
+  other.ForgetWalks();
 }
 
 CMPDSchema& CMPDSchema::operator=(CMPDSchema&& other) noexcept {
@@ -21,6 +22,7 @@ CMPDSchema& CMPDSchema::operator=(CMPDSchema&& other) noexcept {
     TypeBase::operator=(TypeBase(other.m_node));
     document_ = std::move(other.document_);
     other.m_node = nullptr;
+    other.ForgetWalks();
   }
   return *this;
 }
@@ -36,6 +38,7 @@ void CMPDSchema::SaveToFile(const std::string& path, bool pretty_print) const {
 
 void CMPDSchema::DestroyDocument() {
   m_node = nullptr;
+  ForgetWalks();
   document_.reset();
 }
 

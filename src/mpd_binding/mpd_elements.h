@@ -133,11 +133,11 @@ ZAVDASH_ATTRIBUTE(std::string, xlink_actuate)
 ZAVDASH_CHILDREN(CSegmentURLType, SegmentURL)
 ZAVDASH_END_VIEW
 
-ZAVDASH_VIEW(CSegmentTemplateType, CMultipleSegmentBaseType)
-ZAVDASH_ATTRIBUTE(std::string, media)
-ZAVDASH_ATTRIBUTE(std::string, index)
-ZAVDASH_ATTRIBUTE(std::string, initialization)
-ZAVDASH_ATTRIBUTE(std::string, bitstreamSwitching)
+ZAVDASH_VIEW(CSegmentTemplateType, CMultipleSegmentBaseType)  // the templates are URIs
+ZAVDASH_ATTRIBUTE(xmlbind::Uri, media)
+ZAVDASH_ATTRIBUTE(xmlbind::Uri, index)
+ZAVDASH_ATTRIBUTE(xmlbind::Uri, initialization)
+ZAVDASH_ATTRIBUTE(xmlbind::Uri, bitstreamSwitching)
 ZAVDASH_END_VIEW
 
 // Descriptors and other small elements.

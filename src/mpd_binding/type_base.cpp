@@ -1,5 +1,6 @@
 #include "mpd_binding/type_base.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "mpd_binding/xml_text.h"
@@ -24,6 +25,8 @@ bool namespace_matches(const XMLCh* uri, NamespaceRule rule) {
   return false;
 }
 
+thread_local std::uint64_t t_walk_steps = 0;
+
 }  // namespace
 
 bool IsElementOf(const xercesc::DOMNode* node, const Member& member) {
@@ -36,17 +39,38 @@ bool IsElementOf(const xercesc::DOMNode* node, const Member& member) {
          namespace_matches(node->getNamespaceURI(), member.rule);
 }
 
+namespace {
+
+// `node` or the first sibling after it that is an element of the member, or null; adds the nodes
+// looked at to `steps`.
+xercesc::DOMNode* element_from(xercesc::DOMNode* node, const Member& member, std::uint64_t& steps) {
+  for (; node != nullptr; node = node->getNextSibling()) {
+    ++steps;
+    if (IsElementOf(node, member)) return node;
+  }
+  return nullptr;
+}
+
+xercesc::DOMNode* first_child_of(const xercesc::DOMNode* parent, const Member& member,
+                                 std::uint64_t& steps) {
+  return parent == nullptr ? nullptr : element_from(parent->getFirstChild(), member, steps);
+}
+
+xercesc::DOMNode* next_sibling_of(const xercesc::DOMNode* node, const Member& member,
+                                  std::uint64_t& steps) {
+  return node == nullptr ? nullptr : element_from(node->getNextSibling(), member, steps);
+}
+
+}  // namespace
+
 xercesc::DOMNode* FirstChildOf(const xercesc::DOMNode* parent, const Member& member) {
-  if (parent == nullptr) return nullptr;
-  xercesc::DOMNode* child = parent->getFirstChild();
-  while (child != nullptr && !IsElementOf(child, member)) child = child->getNextSibling();
-  return child;
+  std::uint64_t steps = 0;
+  return first_child_of(parent, member, steps);
 }
 
 xercesc::DOMNode* NextSiblingOf(const xercesc::DOMNode* node, const Member& member) {
-  xercesc::DOMNode* next = node == nullptr ? nullptr : node->getNextSibling();
-  while (next != nullptr && !IsElementOf(next, member)) next = next->getNextSibling();
-  return next;
+  std::uint64_t steps = 0;
+  return next_sibling_of(node, member, steps);
 }
 
 std::uint64_t TreeEditGeneration() {
@@ -55,33 +79,57 @@ std::uint64_t TreeEditGeneration() {
 
 void NoteTreeEdit() { g_tree_edit_generation.fetch_add(1, std::memory_order_acq_rel); }
 
+std::uint64_t WalkStepsOnThisThread() { return t_walk_steps; }
+
 }  // namespace xmlbind
 
 namespace MPDSchema {
 
-std::size_t TypeBase::CountElement(const xmlbind::Member& member) const {
+TypeBase::Walk& TypeBase::walk_of(const xmlbind::Member& member) const {
   const std::uint64_t generation = xmlbind::TreeEditGeneration();
-  if (count_.member == &member && count_.generation == generation) return count_.count;
+  auto found = std::find_if(walks_.begin(), walks_.end(),
+                            [&](const Walk& walk) { return walk.member == &member; });
+  // Taking the last slot for a new member drops the one used longest ago.
+  if (found == walks_.end()) found = walks_.end() - 1;
+  std::rotate(walks_.begin(), found, found + 1);
+  Walk& walk = walks_.front();
+  if (walk.member != &member || walk.generation != generation) walk = Walk{&member, generation};
+  return walk;
+}
+
+std::size_t TypeBase::CountElement(const xmlbind::Member& member) const {
+  Walk& walk = walk_of(member);
+  if (walk.count != Walk::kNotCounted) return walk.count;
+  std::uint64_t steps = 0;
   std::size_t count = 0;
-  for (auto* child = xmlbind::FirstChildOf(m_node, member); child != nullptr;
-       child = xmlbind::NextSiblingOf(child, member)) {
+  for (auto* child = xmlbind::first_child_of(m_node, member, steps); child != nullptr;
+       child = xmlbind::next_sibling_of(child, member, steps)) {
     ++count;
   }
-  count_ = Count{&member, count, generation};
+  xmlbind::t_walk_steps += steps;
+  walk.count = count;
   return count;
 }
 
 xercesc::DOMNode* TypeBase::GetElementNth(const xmlbind::Member& member, std::size_t n) const {
-  const std::uint64_t generation = xmlbind::TreeEditGeneration();
-  const bool resume = cursor_.member == &member && cursor_.generation == generation &&
-                      cursor_.node != nullptr && cursor_.index <= n;
-  std::size_t index = resume ? cursor_.index : 0;
-  xercesc::DOMNode* node = resume ? cursor_.node : xmlbind::FirstChildOf(m_node, member);
+  Walk& walk = walk_of(member);
+  if (walk.count != Walk::kNotCounted && n >= walk.count) return nullptr;
+  const bool resume = walk.node != nullptr && walk.index <= n;
+  std::uint64_t steps = 0;
+  std::size_t index = resume ? walk.index : 0;
+  xercesc::DOMNode* node = resume ? walk.node : xmlbind::first_child_of(m_node, member, steps);
   while (node != nullptr && index < n) {
-    node = xmlbind::NextSiblingOf(node, member);
+    node = xmlbind::next_sibling_of(node, member, steps);
     ++index;
   }
-  if (node != nullptr) cursor_ = Cursor{&member, index, node, generation};
+  xmlbind::t_walk_steps += steps;
+  if (node == nullptr) {
+    // The walk went past the last child, whose index is one less.
+    walk.count = index;
+    return nullptr;
+  }
+  walk.index = index;
+  walk.node = node;
   return node;
 }
 

@@ -1,13 +1,15 @@
 // The base of every element view: a DOM node and the walk over its children by member.
 //
-// A view owns nothing; it is one node pointer (its first word) and two small caches, and may be
-// copied freely. It stays valid while its document lives. The caches make the usual loop
+// A view owns nothing; it is one node pointer (its first word) and a small walk cache, and may
+// be copied freely. It stays valid while its document lives. The cache makes the usual loop
 //   for (i = 0; i < view.CountElement(m); ++i) use(view.GetElementNth(m, i));
-// linear over the children: counting is done once per member, and the n-th child is found from
-// the last one asked for. Any tree edit made through XercesTreeOperations makes every cache
-// start over. A view may be used by one thread at a time.
+// linear over the children, also when the loop asks about up to kWalkSlots - 1 other members of
+// the same view on each step: each member keeps its own count, once known, and the last child
+// asked for, from which the n-th is found. Any tree edit made through XercesTreeOperations makes
+// every cache start over. A view may be used by one thread at a time.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <xercesc/dom/DOMNode.hpp>
@@ -27,6 +29,10 @@ xercesc::DOMNode* NextSiblingOf(const xercesc::DOMNode* node, const Member& memb
 std::uint64_t TreeEditGeneration();
 void NoteTreeEdit();
 
+// The nodes that CountElement and GetElementNth have looked at on this thread, for checking that
+// walks stay linear.
+std::uint64_t WalkStepsOnThisThread();
+
 }  // namespace xmlbind
 
 namespace MPDSchema {
@@ -44,23 +50,29 @@ class TypeBase {
   // The n-th child element of the member in document order, or null (n = 0 tests presence).
   xercesc::DOMNode* GetElementNth(const xmlbind::Member& member, std::size_t n) const;
 
+  // Members whose walks are kept at once; the one used longest ago gives way to a new one.
+  static constexpr std::size_t kWalkSlots = 4;
+
  protected:
+  // Drops every cached walk, for a view whose node goes away or changes.
+  void ForgetWalks() { walks_ = {}; }
+
   xercesc::DOMNode* m_node = nullptr;
 
  private:
-  struct Cursor {
+  // What is known of the children of one member, as of one tree edit generation.
+  struct Walk {
+    static constexpr std::size_t kNotCounted = SIZE_MAX;
     const xmlbind::Member* member = nullptr;
-    std::size_t index = 0;
-    xercesc::DOMNode* node = nullptr;
     std::uint64_t generation = 0;
+    std::size_t index = 0;             // of `node`
+    xercesc::DOMNode* node = nullptr;  // the child last found; null before the first
+    std::size_t count = kNotCounted;
   };
-  struct Count {
-    const xmlbind::Member* member = nullptr;
-    std::size_t count = 0;
-    std::uint64_t generation = 0;
-  };
-  mutable Cursor cursor_;
-  mutable Count count_;
+  // The walk of `member`, current and in the first slot.
+  Walk& walk_of(const xmlbind::Member& member) const;
+
+  mutable std::array<Walk, kWalkSlots> walks_{};
 };
 
 }  // namespace MPDSchema

@@ -195,14 +195,15 @@ int read_timezone(Scanner& scanner, bool* has_timezone) {
 }
 
 // Seconds of a duration, as ticks: the whole seconds already read, an optional fraction (cut to
-// 100 ns) and "S".
-std::uint64_t duration_seconds_ticks(Scanner& scanner, std::uint64_t whole) {
+// 100 ns) and "S". Without whole seconds the fraction must have a digit.
+std::uint64_t duration_seconds_ticks(Scanner& scanner, std::uint64_t whole, bool has_whole) {
   std::uint64_t ticks = 0;
   if (__builtin_mul_overflow(whole, static_cast<std::uint64_t>(DayTimeDuration::kTicksPerSecond),
                              &ticks)) {
     scanner.fail();
   }
   if (scanner.take(u'.')) {
+    if (!has_whole && !scanner.digit_next()) scanner.fail();
     std::uint64_t scale = DayTimeDuration::kTicksPerSecond / 10;
     for (int i = 0; scanner.digit_next(); ++i) {
       if (i < kFractionDigitsPerTick) ticks += scale * (scanner.peek() - u'0');
@@ -248,14 +249,16 @@ bool duration_date_part(Scanner& scanner, std::uint64_t* years, std::uint64_t* m
 bool duration_time_part(Scanner& scanner, std::uint64_t* ticks) {
   int next = 0;
   bool any = false;
-  while (scanner.digit_next()) {
-    const std::uint64_t value = scanner.digits(1);
+  // Packagers write a fraction of a second without its leading zero ("PT.5S"); it reads as 0.5 s.
+  while (scanner.digit_next() || scanner.peek() == u'.') {
+    const bool has_whole = scanner.digit_next();
+    const std::uint64_t value = has_whole ? scanner.digits(1) : 0;
     if (next <= 0 && scanner.take(u'H')) {
       add_scaled(scanner, value, DayTimeDuration::kTicksPerHour, ticks), next = 1;
     } else if (next <= 1 && scanner.take(u'M')) {
       add_scaled(scanner, value, DayTimeDuration::kTicksPerMinute, ticks), next = 2;
     } else if (next <= 2) {
-      add_scaled(scanner, 1, duration_seconds_ticks(scanner, value), ticks), next = 3;
+      add_scaled(scanner, 1, duration_seconds_ticks(scanner, value, has_whole), ticks), next = 3;
     } else {
       scanner.fail();
     }

@@ -60,10 +60,12 @@ class FailingErrorHandler : public xercesc::ErrorHandler {
 
 // The DOM parser with two refusals of its own. A document type declaration ends the load: an MPD
 // has none, and without one no entity can be declared, so nothing can be pulled in or blown up.
-// Open elements are counted as the scanner reports them, so that a document deeper than the limit
-// ends the load before anything walks it.
+// Elements are counted as the scanner reports them, so that a document deeper or larger than the
+// limits ends the load before anything walks it, and before its DOM grows past them.
 class GuardedParser : public xercesc::XercesDOMParser {
  public:
+  explicit GuardedParser(const LoadLimits& limits) : limits_(limits) {}
+
   void doctypeDecl(const xercesc::DTDElementDecl&, const XMLCh* const, const XMLCh* const,
                    const bool, const bool) override {
     throw CXmlException("the document declares a document type, which an MPD may not");
@@ -77,6 +79,10 @@ class GuardedParser : public xercesc::XercesDOMParser {
       throw CXmlException("the document nests elements deeper than " +
                           std::to_string(kMaxElementDepth) + " levels");
     }
+    if (++elements_ > limits_.elements) {
+      throw CXmlException("the document has more than " + std::to_string(limits_.elements) +
+                          " elements");
+    }
     if (!is_empty) ++depth_;
     XercesDOMParser::startElement(declaration, uri_id, prefix, attributes, attribute_count,
                                   is_empty, is_root);
@@ -88,7 +94,9 @@ class GuardedParser : public xercesc::XercesDOMParser {
   }
 
  private:
+  const LoadLimits limits_;
   std::size_t depth_ = 0;
+  std::size_t elements_ = 0;
 };
 
 void configure(GuardedParser& parser, Namespaces namespaces, xercesc::SecurityManager& security,
@@ -107,10 +115,10 @@ void configure(GuardedParser& parser, Namespaces namespaces, xercesc::SecurityMa
 
 // Parses `bytes`; the parser and everything it made are gone when this returns or raises.
 xercesc::DOMDocument* parse(const std::string& path, const std::string& bytes,
-                            Namespaces namespaces) {
+                            Namespaces namespaces, const LoadLimits& limits) {
   xercesc::SecurityManager security;
   FailingErrorHandler errors;
-  GuardedParser parser;
+  GuardedParser parser(limits);
   configure(parser, namespaces, security, errors);
   const XmlString id = system_id(path);
   xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
@@ -140,11 +148,12 @@ void DocumentHandle::reset() {
   PlatformTerminate();
 }
 
-DocumentHandle LoadXmlFile(const std::string& path, Namespaces namespaces) {
+DocumentHandle LoadXmlFile(const std::string& path, Namespaces namespaces,
+                           const LoadLimits& limits) {
   const std::string bytes = read_local_file(path);
   PlatformInitialize();
   try {
-    return DocumentHandle(parse(path, bytes, namespaces));
+    return DocumentHandle(parse(path, bytes, namespaces, limits));
   } catch (...) {
     PlatformTerminate();
     throw;

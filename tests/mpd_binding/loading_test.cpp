@@ -92,6 +92,24 @@ TEST(Loading, VeryDeepNestingFailsCleanly) {
   EXPECT_EQ(load_error(write_scratch_file("within.mpd", within)), "");
 }
 
+// Empty and open elements count alike, the root included.
+TEST(Loading, DocumentsOfTooManyElementsFail) {
+  const std::string path = write_scratch_file(
+      "many.mpd", "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\"><Period><a/></Period><b/></MPD>");
+  const auto error_with_limit = [&](std::size_t elements) {
+    try {
+      xmlbind::LoadXmlFile(path, xmlbind::Namespaces::kOn, xmlbind::LoadLimits{elements});
+    } catch (const xmlbind::CXmlException& error) {
+      return error.GetInfo();
+    }
+    return std::string();
+  };
+  EXPECT_EQ(error_with_limit(4), "");
+  EXPECT_NE(error_with_limit(3).find("more than 3 elements"), std::string::npos);
+  EXPECT_EQ(load_error(path), "");
+  EXPECT_EQ(xmlbind::PlatformHolders(), 0);
+}
+
 TEST(Loading, OnlyLocalFilesAreRead) {
   EXPECT_NE(load_error(scratch_root() + "/missing.mpd"), "");
   // A URL is a file name like any other: there is no such file.

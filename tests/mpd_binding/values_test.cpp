@@ -74,6 +74,8 @@ TEST(Values, MalformedAndOverflowingValuesRaise) {
       {"duration", duration, "P99999999999999999999D"},
       {"duration", duration, "P10675200D"},
       {"duration", duration, "PT5S3M"},
+      {"duration", duration, "PT.S"},
+      {"duration", duration, "PT1M.5M"},
       {"base64", base64, "aGVsbG8"},
       {"base64", base64, "a*=="},
       {"base64", base64, "aG=VsbG8="},
@@ -130,6 +132,7 @@ TEST(Values, DurationsSplitIntoYearMonthAndDayTimeParts) {
       {"PT36H", 0, 0, 1, 12, 0, 0.0},
       {"-P1DT1H", 0, 0, -1, -1, 0, 0.0},
       {" PT1.123456789S ", 0, 0, 0, 0, 0, 1.1234567},
+      {"PT.734S", 0, 0, 0, 0, 0, 0.734},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -116,6 +116,19 @@ TEST_F(Walk, WhiteSpaceAroundNumbersAndUrisIsTrimmed) {
   EXPECT_EQ(xs::CanyURIType(mpd_.Location()[0]).text(), "http://origin.example/live.mpd");
 }
 
+TEST(SegmentTemplates, AreTrimmedLikeOtherUris) {
+  const CMPDSchema document = load_text(std::string(kMpdOpen) +
+                                        "<Period><SegmentTemplate media=\" $Number$.m4s \" "
+                                        "index=\"\tidx.sidx\n\" initialization=\" init.mp4\" "
+                                        "bitstreamSwitching=\"bs.mp4 \"/></Period></MPD>");
+  const CSegmentTemplateType segment_template =
+      document.MPD().first().Period()[0].SegmentTemplate()[0];
+  EXPECT_EQ(segment_template.media().value(), "$Number$.m4s");
+  EXPECT_EQ(segment_template.index().value(), "idx.sidx");
+  EXPECT_EQ(segment_template.initialization().value(), "init.mp4");
+  EXPECT_EQ(segment_template.bitstreamSwitching().value(), "bs.mp4");
+}
+
 TEST_F(Walk, TextIsUtf8WhateverTheLocale) {
   ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
   const CLabelType label = mpd_.Period()[0].AdaptationSet()[1].Label()[0];
@@ -136,13 +149,72 @@ TEST_F(Walk, CachedWalksAnswerAsAFreshWalk) {
   const std::uint64_t expected[] = {180000, 90000, 180000, 90000, 180000, 180000, 180000};
   for (std::size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(d_of(order[i]), expected[i]);
 
+  EXPECT_EQ(timeline.GetElementNth(element::S, 3), nullptr);  // a walk past the end counts too
   EXPECT_EQ(timeline.CountElement(element::S), 3u);
   ASSERT_TRUE(XercesTreeOperations::RemoveElement(timeline.GetNode(), element::S, 0));
   EXPECT_EQ(timeline.CountElement(element::S), 2u);
   EXPECT_EQ(d_of(1), 180000u);
+  EXPECT_EQ(timeline.GetElementNth(element::S, 2), nullptr);
   XercesTreeOperations::AddElement(timeline.GetNode(), element::S);
   EXPECT_EQ(timeline.CountElement(element::S), 3u);
+  ASSERT_NE(timeline.GetElementNth(element::S, 2), nullptr);
   EXPECT_FALSE(CSType(timeline.GetElementNth(element::S, 2)).d().exists());
+}
+
+// A loop over many children that also asks about other members of the same view on every step
+// must answer as fresh walks do and take a number of steps linear in the children.
+TEST(InterleavedWalks, StayLinearAndAnswerAsFreshWalks) {
+  const std::size_t urls = 1000;
+  std::string text = std::string(kMpdOpen) + "<Period><SegmentList><Initialization/>";
+  for (std::size_t i = 0; i < urls; ++i) text += "<SegmentURL/><RepresentationIndex/>";
+  const CMPDSchema document = load_text(text + "</SegmentList></Period></MPD>");
+  const CSegmentListType list = document.MPD().first().Period()[0].SegmentList()[0];
+  std::vector<xercesc::DOMNode*> expected;
+  for (const CSegmentURLType url : list.SegmentURL()) expected.push_back(url.GetNode());
+  ASSERT_EQ(expected.size(), urls);
+  const xercesc::DOMNode* initialization = list.Initialization().first().GetNode();
+
+  // With as many members as the view keeps walks for, and with one more.
+  for (const std::size_t other_count : {TypeBase::kWalkSlots - 1, TypeBase::kWalkSlots}) {
+    SCOPED_TRACE(other_count);
+    const CSegmentListType view(list.GetNode());
+    std::size_t wrong = 0;
+    const std::uint64_t steps_before = xmlbind::WalkStepsOnThisThread();
+    for (std::size_t i = 0; i < view.CountElement(element::SegmentURL); ++i) {
+      wrong += view.GetElementNth(element::SegmentURL, i) != expected[i];
+      wrong += view.GetElementNth(element::Initialization, 0) != initialization;
+      wrong += view.CountElement(element::RepresentationIndex) != urls;
+      wrong += view.GetElementNth(element::BitstreamSwitching, 0) != nullptr;
+      if (other_count == TypeBase::kWalkSlots)
+        wrong += view.GetElementNth(element::SegmentTimeline, 0) != nullptr;
+    }
+    EXPECT_EQ(wrong, 0u);
+    if (other_count < TypeBase::kWalkSlots) {
+      // Each member's children are walked about once; there are 2 * urls + 1 children in all.
+      EXPECT_LT(xmlbind::WalkStepsOnThisThread() - steps_before, 6 * (2 * urls + 1));
+    }
+  }
+}
+
+// After a destroy and after a move, the object is empty: no cached walk outlives its document.
+TEST(EmptiedDocument, KeepsNoWalks) {
+  const std::string text = std::string(kMpdOpen) + "<Period/><Period/></MPD>";
+  CMPDSchema destroyed = load_text(text);
+  CMPDSchema moved_from = load_text(text, "moved.mpd");
+  for (CMPDSchema* document : {&destroyed, &moved_from}) {
+    ASSERT_TRUE(document->MPD().exists());
+    ASSERT_EQ(document->MPD().count(), 1u);
+    ASSERT_EQ(document->MPD().first().Period().count(), 2u);
+  }
+  destroyed.DestroyDocument();
+  const CMPDSchema moved_to = std::move(moved_from);
+  EXPECT_EQ(moved_to.MPD().count(), 1u);
+  for (CMPDSchema* document : {&destroyed, &moved_from}) {
+    EXPECT_EQ(document->GetDocument(), nullptr);
+    EXPECT_FALSE(document->MPD().exists());
+    EXPECT_EQ(document->MPD().count(), 0u);
+    EXPECT_THROW(document->MPD().first(), xmlbind::InvalidOperationException);
+  }
 }
 
 }  // namespace
