@@ -4,13 +4,13 @@
 #include <utility>
 #include <xercesc/dom/DOMAttr.hpp>
 
-#include "mpd_binding/errors.h"
 #include "mpd_binding/mpd_elements.h"
 #include "mpd_binding/tree_operations.h"
 #include "mpd_binding/xml_text.h"
 #include "mpd_parser/all_exceptions.h"
 #include "mpd_parser/content_filter.h"
 #include "mpd_parser/dash_handle.h"
+#include "mpd_parser/model_budget.h"
 #include "mpd_parser/mpd_constants.h"
 #include "mpd_parser/read_attribute.h"
 #include "runtime/log.h"
@@ -110,6 +110,7 @@ void check_representation_count(size_t count) {
 void add_representation(CAdaptationSetType_ex& set, const CRepresentationType& view, int index,
                         const PictureSize& size) {
   for (const SetText& entry : kSetTexts) take_text(set, entry, view);
+  zavdash::take_model_object("Representation");
   CRepresentationType_ex rep;
   rep.representation_init(&view, index);
   rep.set_width_and_height(size.width, size.height, size.has_width, size.has_height);
@@ -192,33 +193,24 @@ void read_adaptation_set(CAdaptationSetType_ex& set, const CAdaptationSetType& v
 }  // namespace
 
 CAdaptationSetType_ex::CAdaptationSetType_ex(const CAdaptationSetType* view)
-    : CRepresentationBaseType_ex(view) {
+    : CRepresentationBaseType_ex(view), adaptationset_ptr(zavdash::view_of_element(view)) {
   MPD_LOG_INFO("\n");
 }
 
 void CAdaptationSetType_ex::AdaptationSet_init(const CAdaptationSetType* view,
                                                const AdaptationSetContext& context) {
   cust_profile_type = context.cust_profile_type;
-  representationbase_node = view == nullptr ? nullptr : view->GetNode();
+  adaptationset_ptr = zavdash::view_of_element(view);
   if (view == nullptr) {
     MPD_LOG_ERROR("Error empty adpatation set pointer\n");
     return;
   }
-  try {
-    read_adaptation_set(*this, *view);
-  } catch (const xmlbind::Exception& error) {
-    // A malformed or missing value is a refused MPD like any other.
-    throw all_exceptions(std::string(error.what()) + "\n");
-  }
+  read_adaptation_set(*this, *view);
 }
 
 zavdash::SegmentLevelView CAdaptationSetType_ex::segment_level() const {
   return zavdash::SegmentLevelView{segment_info, timeline_flag, &segment_base, &segment_list,
                                    &segment_template};
-}
-
-CAdaptationSetType CAdaptationSetType_ex::adaptationset_view() const {
-  return CAdaptationSetType(representationbase_node);
 }
 
 }  // namespace MPDSchema

@@ -26,8 +26,6 @@ inline constexpr size_t kMaxRepresentationsPerSet = 1000;
 
 namespace MPDSchema {
 
-class CAdaptationSetType;
-
 // What an AdaptationSet needs to know of the presentation it belongs to.
 struct AdaptationSetContext {
   // The presentation's customer profile: 0 none, 1 HbbTV, 2 DVB-DASH, 3 DVB extended live,
@@ -44,9 +42,10 @@ class CAdaptationSetType_ex : public CRepresentationBaseType_ex {
   // Reads the element: its attributes, the Representations that pass the filters, what the set
   // takes from its first kept Representations, its own segment information and its content
   // type. A null view is logged and leaves the defaults. Throws MPDSchema::all_exceptions for two
-  // kinds of segment information on the set, for the errors of the Representations and of the
-  // segment-information readers, and for an EssentialProperty of a Representation without
-  // @schemeIdUri; the caller then discards the object.
+  // kinds of segment information on the set, when the parse's allowance of model objects is spent
+  // (model_budget.h), and for the errors of the Representations and of the segment-information
+  // readers. The binding's errors (a malformed value, an EssentialProperty of a Representation
+  // without @schemeIdUri) pass through as they are. The caller then discards the object.
   void AdaptationSet_init(const CAdaptationSetType* view, const AdaptationSetContext& context);
 
   // Decides for each Representation which level's segment information applies (seg_info_pos)
@@ -57,10 +56,6 @@ class CAdaptationSetType_ex : public CRepresentationBaseType_ex {
 
   // This set's segment information, as the inheritance reads an upper level.
   zavdash::SegmentLevelView segment_level() const;
-
-  // A fresh view of the element this object was read from (null view when none). The builder
-  // reaches the AdaptationSet element through it, since dropped sets leave gaps in the list.
-  CAdaptationSetType adaptationset_view() const;
 
   std::string mime_str;  // the set's @mimeType, else the first kept Representation's
   uint8_t mime_str_present = 0;
@@ -83,6 +78,10 @@ class CAdaptationSetType_ex : public CRepresentationBaseType_ex {
   // 4 SegmentTemplate.
   uint32_t segment_info = dash_enum::SEGMENT_INFO_NONE;
   dash_enum::dash_content_type content_type = dash_enum::CONTENT_TYPE_UNDETERMINED;
+  // A view of the element this object was read from, held by value like representationbase_ptr;
+  // a null view when none was given. The builder reaches the AdaptationSet element through it,
+  // since dropped sets leave gaps in the list.
+  CAdaptationSetType adaptationset_ptr;
   // The kept Representations in document order.
   std::vector<CRepresentationType_ex> representations;
   CSegmentListType_ex segment_list;

@@ -17,6 +17,7 @@
 #include "mpd_binding/xml_platform.h"
 #include "mpd_binding/xml_text.h"
 #include "mpd_parser/all_exceptions.h"
+#include "mpd_parser/model_budget.h"
 #include "mpd_parser/mpd.h"
 #include "mpd_parser/parse_budget.h"
 #include "runtime/log.h"
@@ -170,6 +171,8 @@ uint32_t MPDParser::parse_file(const std::string& path) {
   release_tree();
   zavdash::ParseBudget budget;
   const zavdash::ParseBudgetScope budget_scope(budget);
+  zavdash::ModelBudget model_budget;
+  const zavdash::ModelBudgetScope model_budget_scope(model_budget);
   mpd_doc = new MPDSchema::CMPDSchema(XercesTreeOperations::LoadDocument(path));
   const auto mpd_elements = mpd_doc->MPD();
   if (!mpd_elements.exists()) {

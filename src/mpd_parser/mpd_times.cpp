@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "runtime/log.h"
 
@@ -82,12 +83,21 @@ double local_seconds(std::int64_t days, std::int64_t hour, std::int64_t minute, 
          static_cast<double>(timezone_minutes * kSecondsPerMinute);
 }
 
-// The fixed-length sum of a duration's parts (years and months at their average length).
-double fixed_length_seconds(const YearMonthDuration& year_month, const DayTimeDuration& day_time) {
-  const std::int64_t whole = day_time.Minutes() * kSecondsPerMinute +
-                             day_time.Hours() * kSecondsPerHour + day_time.Days() * kSecondsPerDay +
-                             year_month.Months() * kSecondsPerAverageMonth +
-                             year_month.Years() * kSecondsPerAverageYear;
+// The fixed-length sum of a duration's parts (years and months at their average length); none
+// when its whole seconds do not fit in 64 bits.
+std::optional<double> fixed_length_seconds(const YearMonthDuration& year_month,
+                                           const DayTimeDuration& day_time) {
+  // The days-to-seconds part is held in ticks, so its whole seconds always fit.
+  std::int64_t whole = day_time.Minutes() * kSecondsPerMinute + day_time.Hours() * kSecondsPerHour +
+                       day_time.Days() * kSecondsPerDay;
+  std::int64_t month_seconds = 0;
+  std::int64_t year_seconds = 0;
+  if (__builtin_mul_overflow(year_month.Months(), kSecondsPerAverageMonth, &month_seconds) ||
+      __builtin_mul_overflow(year_month.Years(), kSecondsPerAverageYear, &year_seconds) ||
+      __builtin_add_overflow(whole, month_seconds, &whole) ||
+      __builtin_add_overflow(whole, year_seconds, &whole)) {
+    return std::nullopt;
+  }
   return static_cast<double>(whole) + day_time.Seconds();
 }
 
@@ -168,8 +178,11 @@ double MPD_Times::get_duration_seconds_for_start(xmlbind::Duration* d,
                static_cast<long long>(year_month.Months()), static_cast<long long>(day_time.Days()),
                static_cast<long long>(day_time.Hours()), static_cast<long long>(day_time.Minutes()),
                day_time.Seconds());
-  if (year_month.TotalMonths() == 0 || start == nullptr)
-    return fixed_length_seconds(year_month, day_time);
+  if (year_month.TotalMonths() == 0 || start == nullptr) {
+    const std::optional<double> seconds = fixed_length_seconds(year_month, day_time);
+    if (!seconds) MPD_LOG_ERROR(" duration beyond 64 bits of seconds\n");
+    return seconds.value_or(0.0);
+  }
   MPD_LOG_INFO(" avail_st:%d, %d, %d, %d, %d, %lf, %d \n", start->year, start->month, start->day,
                start->hour, start->minute, start->second, start->timezone);
   const double begin = getSeconds(start->year, start->month, start->day, start->hour, start->minute,

@@ -53,7 +53,8 @@ class MPD_Times {
   // Seconds of a duration that starts at `start`. Without years and months, or without a start,
   // a fixed-length sum; with both, the calendar difference between start + duration (each field
   // added with carry into the next, the day kept within its month as XML Schema adds durations)
-  // and start. 0.0 for a null duration and when the start is not a valid date from 1970 on.
+  // and start. 0.0 for a null duration, when the start is not a valid date from 1970 on, and
+  // when the fixed-length sum does not fit in 64 bits of whole seconds.
   static double get_duration_seconds_for_start(xmlbind::Duration* d, xmlbind::DateTimeTemp* start);
 };
 

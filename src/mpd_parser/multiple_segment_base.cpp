@@ -26,15 +26,24 @@ CMultipleSegmentBaseType_ex::CMultipleSegmentBaseType_ex(const CMultipleSegmentB
   if (view != nullptr && view->SegmentTimeline().exists()) read_segment_timeline(*view);
 }
 
+// The timeline is held before it is read, so that a failing one keeps the entries read before the
+// failure.
 void CMultipleSegmentBaseType_ex::read_segment_timeline(const CMultipleSegmentBaseType& view) {
   // The timeline's view is local to this call: the timeline must not keep it, also on an error.
   struct ForgetView {
     CSegmentTimelineType_ex& timeline;
     ~ForgetView() { timeline.segmenttimeline_ptr = nullptr; }
   };
+  const auto timeline = std::make_shared<CSegmentTimelineType_ex>();
+  segment_timeline = timeline;
   const CSegmentTimelineType timeline_view = view.SegmentTimeline().first();
-  const ForgetView forget{segment_timeline};
-  segment_timeline.set_segmenttimeline_ptr(&timeline_view);
+  const ForgetView forget{*timeline};
+  timeline->set_segmenttimeline_ptr(&timeline_view);
+}
+
+const CSegmentTimelineType_ex& CMultipleSegmentBaseType_ex::get_segment_timeline() const {
+  static const CSegmentTimelineType_ex kNoTimeline;
+  return segment_timeline != nullptr ? *segment_timeline : kNoTimeline;
 }
 
 void CMultipleSegmentBaseType_ex::cmultisegmentbase_init(const CMultipleSegmentBaseType* view,

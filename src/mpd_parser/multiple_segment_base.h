@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "mpd_parser/segment_base.h"
@@ -26,9 +27,17 @@ class CMultipleSegmentBaseType_ex : public CSegmentBaseType_ex {
   // changes nothing but the stored view.
   void cmultisegmentbase_init(const CMultipleSegmentBaseType* view, bool is_list);
 
+  // The SegmentTimeline that was read; an empty one when none was.
+  const CSegmentTimelineType_ex& get_segment_timeline() const;
+
   uint8_t segmenttimeline_exists = 0;
   const CMultipleSegmentBaseType* multisegmentbase_ptr = nullptr;
-  CSegmentTimelineType_ex segment_timeline;
+  // The expanded SegmentTimeline, shared by every copy of this object and never changed once
+  // read: the copies of a level's segment information that its Representations inherit refer to
+  // the level's timeline instead of holding, and charging to the parse, start times of their own.
+  // Reading another element gives this object a new timeline and leaves the copies theirs. Null
+  // until a SegmentTimeline child is read.
+  std::shared_ptr<const CSegmentTimelineType_ex> segment_timeline;
   uint32_t duration_ex = 0;  // timescale units
   uint32_t startNumber_ex = 1;
   uint8_t duration_exists = 0;
@@ -39,7 +48,7 @@ class CMultipleSegmentBaseType_ex : public CSegmentBaseType_ex {
   std::string BitstreamSwitching_byteRange_ex;
 
  private:
-  // Reads the first SegmentTimeline child of `view` into segment_timeline.
+  // Reads the first SegmentTimeline child of `view` into a new segment_timeline.
   void read_segment_timeline(const CMultipleSegmentBaseType& view);
   void read_timeline_and_duration(const CMultipleSegmentBaseType& view, bool is_list);
   void read_bitstream_switching(const CMultipleSegmentBaseType& view);

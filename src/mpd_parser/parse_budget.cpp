@@ -11,6 +11,12 @@ thread_local ParseBudget* t_active_budget = nullptr;
 
 constexpr char kBudgetSpent[] = "SegmentTimeline start time budget exhausted\n";
 
+[[noreturn]] void refuse_start_times(uint64_t count, uint64_t remaining) {
+  MPD_LOG_ERROR("start times %llu asked, %llu left\n", static_cast<unsigned long long>(count),
+                static_cast<unsigned long long>(remaining));
+  throw MPDSchema::all_exceptions(kBudgetSpent);
+}
+
 }  // namespace
 
 bool ParseBudget::take_start_times(uint64_t count) {
@@ -29,10 +35,13 @@ void take_parse_start_times(uint64_t count) {
   ParseBudget own_budget;
   ParseBudget& budget = t_active_budget != nullptr ? *t_active_budget : own_budget;
   const uint64_t remaining = budget.remaining_start_times();
-  if (budget.take_start_times(count)) return;
-  MPD_LOG_ERROR("start times %llu asked, %llu left\n", static_cast<unsigned long long>(count),
-                static_cast<unsigned long long>(remaining));
-  throw MPDSchema::all_exceptions(kBudgetSpent);
+  if (!budget.take_start_times(count)) refuse_start_times(count, remaining);
+}
+
+void require_parse_start_times(uint64_t count) {
+  const uint64_t remaining = t_active_budget != nullptr ? t_active_budget->remaining_start_times()
+                                                        : kMaxStartTimesPerParse;
+  if (count > remaining) refuse_start_times(count, remaining);
 }
 
 }  // namespace zavdash

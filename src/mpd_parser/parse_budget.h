@@ -8,8 +8,13 @@
 
 namespace zavdash {
 
-// A day of live content in two-second segments is 43,200 start times per timeline; this leaves
-// room for dozens of such timelines in one MPD (8 bytes each, 16 MB in all).
+// Bounds the start times, and so the media segments, that the SegmentTimelines of one MPD give
+// (Representations that inherit a timeline share it and take nothing more); and, as each S element
+// gives at least one start time, the S entries read. A day of live content in two-second segments
+// is 43,200 start times per timeline, so dozens of such timelines fit. A start time takes 8 bytes
+// within its entry's list; an entry takes some 100 bytes besides on x86-64 (its record and its
+// list's allocation), so the start times of one parse take at most 16 MB when the S elements
+// repeat, and about 200 MB when each start time has an S element of its own.
 inline constexpr uint64_t kMaxStartTimesPerParse = 2'000'000;
 
 // The allowance of one parse. Used by one thread at a time, like the parse itself.
@@ -42,5 +47,8 @@ class ParseBudgetScope {
 // scope (a timeline built on its own) `count` is held against a whole allowance of its own.
 // Throws MPDSchema::all_exceptions when the allowance cannot cover it.
 void take_parse_start_times(uint64_t count);
+// Throws as take_parse_start_times does, but takes nothing, when fewer than `count` start times
+// remain: for refusing what could only exhaust the allowance before room is reserved for it.
+void require_parse_start_times(uint64_t count);
 
 }  // namespace zavdash

@@ -6,6 +6,7 @@
 #include "mpd_binding/mpd_elements.h"
 #include "mpd_parser/all_exceptions.h"
 #include "mpd_parser/dash_handle.h"
+#include "mpd_parser/model_budget.h"
 #include "mpd_parser/mpd_constants.h"
 #include "mpd_parser/profiles.h"
 #include "mpd_parser/read_attribute.h"
@@ -38,9 +39,11 @@ bool has_refused_codec(const CAdaptationSetType& set, uint32_t index) {
   return true;
 }
 
+// An EssentialProperty without @schemeIdUri, which the schema requires, raises the binding's
+// missing-attribute error, as on a Representation.
 bool has_undefined_hbbtv_property(const CAdaptationSetType& set, uint32_t index) {
   for (const CPropertyDescriptorType property : set.EssentialProperty()) {
-    const std::string scheme = property.schemeIdUri().value_or_empty();
+    const std::string scheme = property.schemeIdUri().value();
     if (scheme != SCHEME_HBBTV_UNDEFINED) continue;
     MPD_LOG_MAIN("remove AdaptationSet[%u] which has schemeIdUri %s.\n", index, scheme.c_str());
     return true;
@@ -116,6 +119,7 @@ void CPeriodType_ex::read_segment_information(const CPeriodType& view) {
   segment_info = dash_static::dash_handle::get_segment_info_type(
       view.SegmentBase().exists(), view.SegmentList().exists(), view.SegmentTemplate().exists());
   MPD_LOG_INFO("segment_info = %d\n", segment_info);
+  const zavdash::SegmentViewsForgetter<CPeriodType_ex> forgetter(*this);
   if (segment_info == dash_enum::SEGMENT_INFO_BASE) {
     const CSegmentBaseType base = view.SegmentBase().first();
     segment_base.segmentbase_init(&base);
@@ -146,6 +150,7 @@ void CPeriodType_ex::read_adaptation_sets(const CPeriodType& view) {
   uint32_t index = 0;
   for (const CAdaptationSetType set : sets) {
     if (keeps_adaptation_set(set, index++)) {
+      zavdash::take_model_object("AdaptationSet");
       CAdaptationSetType_ex built;
       built.cust_profile_type = cust_profile_type;
       built.AdaptationSet_init(&set, AdaptationSetContext{cust_profile_type});
@@ -193,6 +198,7 @@ void CPeriodType_ex::read_preselections(const CPeriodType& view) {
     return;
   }
   for (const CPreselectionType child : children) {
+    zavdash::take_model_object("Preselection");
     CPreselectionType_ex preselection;
     preselection.Preselection_init(&child);
     preselections.push_back(std::move(preselection));

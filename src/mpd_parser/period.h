@@ -48,8 +48,10 @@ class CPeriodType_ex {
   // Reads the Period. `cust_profile_type`, `mpd_dynamic` and `avail_st` must be set first. A null
   // view is logged and changes nothing. Throws MPDSchema::all_exceptions for a Period without
   // AdaptationSet and without @xlink:href, for a Period @duration beside a SegmentTemplate that is
-  // addressed through its SegmentTimeline, and passes on the errors of its AdaptationSets,
-  // Preselections and segment information.
+  // addressed through its SegmentTimeline, and when the parse's allowance of model objects is
+  // spent (model_budget.h). Passes on the errors of its AdaptationSets, Preselections and segment
+  // information, and the binding's errors, such as the one for an EssentialProperty of an
+  // AdaptationSet without @schemeIdUri.
   void period_init(const CPeriodType* view);
   // The MPD's @availabilityStartTime, broken down as written, for a calendar-aware @start.
   void set_mpd_avail_start_time(const xmlbind::DateTime* ast);

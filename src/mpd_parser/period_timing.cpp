@@ -9,6 +9,7 @@
 
 #include "mpd_binding/mpd_elements.h"
 #include "mpd_parser/all_exceptions.h"
+#include "mpd_parser/model_budget.h"
 #include "mpd_parser/mpd.h"
 #include "mpd_parser/mpd_times.h"
 #include "runtime/log.h"
@@ -127,6 +128,7 @@ void PeriodBuilding::run() {
 }
 
 void PeriodBuilding::build(size_t i) {
+  take_model_object("Period");
   CPeriodType_ex period;
   period.cust_profile_type = mpd_.cust_profile_type;
   period.mpd_dynamic = mpd_.dynamic == CMPDtype_ex::MPD_DYNAMIC ? 1 : 0;

@@ -1,6 +1,5 @@
 #include "mpd_parser/representation.h"
 
-#include "mpd_binding/errors.h"
 #include "mpd_binding/mpd_elements.h"
 #include "mpd_parser/all_exceptions.h"
 #include "mpd_parser/dash_handle.h"
@@ -93,7 +92,8 @@ CRepresentationType_ex::CRepresentationType_ex() { CRep_init(); }
 CRepresentationType_ex::CRepresentationType_ex(const CRepresentationType* view) {
   MPD_LOG_INFO("\n");
   CRep_init();
-  representationbase_node = view == nullptr ? nullptr : view->GetNode();
+  representationbase_ptr = zavdash::view_of_element<CRepresentationBaseType>(view);
+  representation_ptr = zavdash::view_of_element(view);
 }
 
 void CRepresentationType_ex::CRep_init() {
@@ -116,17 +116,13 @@ void CRepresentationType_ex::CRep_init() {
 
 void CRepresentationType_ex::representation_init(const CRepresentationType* view, int index) {
   representationbase_init(view);
+  representation_ptr = zavdash::view_of_element(view);
   if (view == nullptr) {
     MPD_LOG_ERROR("init Error, no pointer set\n");
     return;
   }
   const zavdash::SegmentViewsForgetter<CRepresentationType_ex> forgetter(*this);
-  try {
-    read_representation(*this, *view, index);
-  } catch (const xmlbind::Exception& error) {
-    // A malformed or missing value is a refused MPD like any other.
-    throw all_exceptions(std::string(error.what()) + "\n");
-  }
+  read_representation(*this, *view, index);
 }
 
 void CRepresentationType_ex::set_width_and_height(uint32_t width, uint32_t height, bool has_width,
@@ -139,10 +135,6 @@ void CRepresentationType_ex::set_width_and_height(uint32_t width, uint32_t heigh
     height_ex = height;
     height_exists = 1;
   }
-}
-
-CRepresentationType CRepresentationType_ex::representation_view() const {
-  return CRepresentationType(representationbase_node);
 }
 
 uint32_t CRepresentationType_ex::applied_segment_info() const {

@@ -16,8 +16,6 @@
 
 namespace MPDSchema {
 
-class CRepresentationType;
-
 class CRepresentationType_ex : public CRepresentationBaseType_ex {
  public:
   CRepresentationType_ex();
@@ -31,14 +29,12 @@ class CRepresentationType_ex : public CRepresentationBaseType_ex {
   // Reads the element. `index` is its position among all Representation elements of its
   // AdaptationSet, counted before any was dropped. A null view is logged and leaves the defaults.
   // Throws MPDSchema::all_exceptions for two kinds of segment information, a SegmentList with
-  // @duration and a @timescale of 0, and the errors of the segment-information readers.
+  // @duration and a @timescale of 0, and the errors of the segment-information readers; the
+  // binding's errors for a malformed value pass through as they are.
   void representation_init(const CRepresentationType* view, int index);
 
   // Takes the AdaptationSet's @width and @height where the Representation has none of its own.
   void set_width_and_height(uint32_t width, uint32_t height, bool has_width, bool has_height);
-
-  // A fresh view of the element this object was read from (null view when none).
-  CRepresentationType representation_view() const;
 
   // The segment information that the builder reads for this Representation: for seg_info_pos 0
   // the Representation's own kind and objects, else those of the level that seg_info_pos names as
@@ -53,6 +49,9 @@ class CRepresentationType_ex : public CRepresentationBaseType_ex {
   CSegmentListType_ex segment_list;
   CSegmentTemplateType_ex segment_template;
   CSegmentBaseType_ex segment_base;
+  // A view of the element this object was read from, held by value like representationbase_ptr;
+  // a null view when none was given.
+  CRepresentationType representation_ptr;
   // 0 the Representation's own segment information, 1 its AdaptationSet's, 2 its Period's.
   uint32_t seg_info_pos = 0;
   std::string id_ex;

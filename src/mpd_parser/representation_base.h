@@ -2,13 +2,21 @@
 // code of the element's own @mimeType and the element it was read from.
 #pragma once
 
-#include <xercesc/dom/DOMNode.hpp>
-
+#include "mpd_binding/mpd_elements.h"
 #include "mpd_parser/dash_enum.h"
 
-namespace MPDSchema {
+namespace zavdash {
 
-class CRepresentationBaseType;
+// A view of the element that `view` shows, or a null view; it takes none of the other view's
+// walk state. For the document-model objects that keep the element they were read from.
+template <typename View>
+View view_of_element(const View* view) {
+  return View(view == nullptr ? nullptr : view->GetNode());
+}
+
+}  // namespace zavdash
+
+namespace MPDSchema {
 
 class CRepresentationBaseType_ex {
  public:
@@ -19,16 +27,12 @@ class CRepresentationBaseType_ex {
   // Stores the element and reads @mimeType. A null view is logged and leaves the defaults.
   void representationbase_init(const CRepresentationBaseType* view);
 
-  // A fresh view of the stored element (a null view when none is stored). The element belongs to
-  // the loaded document, which the parser keeps beside the tree, so the view stays valid for as
-  // long as the tree may be read.
-  CRepresentationBaseType representationbase_view() const;
-
   dash_enum::dash_mime_type mime_type = dash_enum::MIME_TYPE_UNDETERMINED;
-  // The element this object was read from, kept as its node rather than as the caller's view
-  // object: the caller's view lives only for the initialisation, while the builder reads the
-  // element long after it.
-  xercesc::DOMNode* representationbase_node = nullptr;
+  // A view of the element this object was read from, held by value: the caller's view lives only
+  // for the initialisation, while the builder reads the element long after it. The element
+  // belongs to the loaded document, which the parser keeps beside the tree, so the view stays
+  // valid for as long as the tree may be read. A null view when none was given.
+  CRepresentationBaseType representationbase_ptr;
 };
 
 }  // namespace MPDSchema

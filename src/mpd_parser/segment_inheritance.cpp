@@ -6,7 +6,6 @@
 #include "mpd_parser/adaptation_set.h"
 #include "mpd_parser/dash_enum.h"
 #include "mpd_parser/dash_handle.h"
-#include "mpd_parser/parse_budget.h"
 #include "mpd_parser/representation.h"
 #include "mpd_parser/url_template.h"
 #include "runtime/log.h"
@@ -225,14 +224,6 @@ CSegmentBaseType_ex* base_part(Holder& holder, uint32_t kind) {
   return nullptr;
 }
 
-uint64_t start_times_of(const CSegmentTemplateType_ex& segment_template) {
-  uint64_t count = 0;
-  for (const auto& entry : segment_template.segment_timeline.s_list) {
-    count += entry.start_times.size();
-  }
-  return count;
-}
-
 // One upper level (the Period or the AdaptationSet) during the inheritance of one set. Its objects
 // are read in place until a copy is made; from then on the copy stands for them. The copy is what
 // the set's Representations share when they use the level unchanged, and what an overwrite of the
@@ -273,17 +264,14 @@ class InheritanceLevel {
   }
 
   // A copy of the level's object as it stands, for one Representation to overwrite with its values.
-  // A copied SegmentTimeline counts against the parse's allowance of start times like the one it
-  // was copied from, so that many copies of a long timeline cannot exhaust memory.
+  // The copy shares the level's SegmentTimeline, which no merge changes, so that a long timeline is
+  // held, and counted against the parse's allowance of start times, once.
   std::shared_ptr<InheritedSegmentInfo> copy_for_representation() const {
     auto copy = std::make_shared<InheritedSegmentInfo>();
     copy->segment_info = segment_info();
     if (segment_info() == kBase) copy->segment_base = segment_base();
     if (segment_info() == kList) copy->segment_list = segment_list();
-    if (segment_info() == kTemplate) {
-      zavdash::take_parse_start_times(start_times_of(segment_template()));
-      copy->segment_template = segment_template();
-    }
+    if (segment_info() == kTemplate) copy->segment_template = segment_template();
     zavdash::forget_segment_views(*copy);
     return copy;
   }

@@ -28,8 +28,8 @@ struct SegmentLevelView {
 };
 
 // An upper level's segment information as it applies to one Representation: the level's kind
-// and a copy of its object of that kind, completed for that Representation. The objects of the
-// other kinds stay at their defaults.
+// and a copy of its object of that kind, completed for that Representation; a SegmentTemplate's
+// copy shares the level's SegmentTimeline. The objects of the other kinds stay at their defaults.
 struct InheritedSegmentInfo {
   uint32_t segment_info = 0;
   MPDSchema::CSegmentBaseType_ex segment_base;

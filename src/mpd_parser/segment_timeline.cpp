@@ -34,6 +34,7 @@ void CSegmentTimelineType_ex::set_segmenttimeline_ptr(const CSegmentTimelineType
 
 void CSegmentTimelineType_ex::segmenttimeline_init(const CSegmentTimelineType* view) {
   segmenttimeline_ptr = view;
+  s_list.clear();
   if (view == nullptr) {
     MPD_LOG_ERROR("segmenttime line no pointer \n");
     return;
@@ -41,7 +42,10 @@ void CSegmentTimelineType_ex::segmenttimeline_init(const CSegmentTimelineType* v
   const size_t count = view->S().count();
   if (count == 0) return;
   MPD_LOG_MAIN("segmenttimeline_ptr->S.count() is %d\n", static_cast<int>(count));
-  s_list.reserve(s_list.size() + count);
+  // Each entry takes at least one start time, so more entries than the allowance has left could
+  // only fail the expansion: refuse them before their room is reserved.
+  zavdash::require_parse_start_times(count);
+  s_list.reserve(count);
   for (CSType element : view->S()) {
     s_list.emplace_back(&element);
     // The view lives only for this call.

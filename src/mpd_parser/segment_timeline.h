@@ -54,10 +54,11 @@ class CSegmentTimelineType_ex {
 
   // Stores `view` and reads it.
   void set_segmenttimeline_ptr(const CSegmentTimelineType* view);
-  // Builds one entry per S element and expands them. Throws MPDSchema::all_exceptions for an S
-  // without @d, for start times beyond 64 bits, for a repeat without end, and when the start
-  // times would exceed the allowance of the parse; the entries before the failing one stay
-  // expanded.
+  // Replaces the entries with one per S element and expands them. Throws
+  // MPDSchema::all_exceptions for an S without @d, for start times beyond 64 bits, for a repeat
+  // without end, and when the start times would exceed the allowance of the parse; the entries
+  // before the failing one stay expanded. A timeline of more S elements than the allowance has
+  // start times left is refused before any entry is read.
   void segmenttimeline_init(const CSegmentTimelineType* view);
   // Expands the entries of the stored element.
   void set_s_t_value();

@@ -17,6 +17,7 @@ namespace {
 
 using MPDSchema::CAdaptationSetType;
 using MPDSchema::CAdaptationSetType_ex;
+using zavdash::test::binding_error;
 using zavdash::test::model_error;
 
 // An AdaptationSet element loaded from MPD text.
@@ -212,35 +213,42 @@ TEST(AdaptationSetElement, KeepsItsElementForTheBuilder) {
   const SetElement element("lang=\"en\"", representation(""));
   const CAdaptationSetType_ex set = element.read();
   const std::vector<CAdaptationSetType_ex> stored{set};
-  const CAdaptationSetType later = stored[0].adaptationset_view();
+  const CAdaptationSetType& later = stored[0].adaptationset_ptr;
   EXPECT_EQ(later.GetNode(), element.view().GetNode());
   EXPECT_EQ(later.lang().value(), "en");
+  EXPECT_EQ(stored[0].representationbase_ptr.GetNode(), element.view().GetNode());
   const CAdaptationSetType original = element.view();
-  EXPECT_EQ(stored[0].representations[0].representation_view().GetNode(),
+  EXPECT_EQ(stored[0].representations[0].representation_ptr.GetNode(),
             original.Representation()[0].GetNode());
 }
 
+// The set's own refusals are the model's errors; what the binding cannot read leaves as the
+// binding's error, for the parser facade to log by its kind.
 TEST(AdaptationSetElement, RefusesMalformedSets) {
   std::string many;
   for (size_t i = 0; i <= zavdash::kMaxRepresentationsPerSet; ++i) many += "<Representation/>";
+  enum class Raiser { kModel, kBinding };
   const struct {
     const char* name;
     std::string children;
+    Raiser raiser;
     const char* error;  // null: any refusal
   } cases[] = {
-      {"two kinds on the set", "<SegmentBase/><SegmentList/>",
+      {"two kinds on the set", "<SegmentBase/><SegmentList/>", Raiser::kModel,
        "get_segment_info_type error segment info2\n"},
       {"a Representation's error",
-       representation("", "<SegmentList timescale=\"0\" duration=\"1\"/>"),
+       representation("", "<SegmentList timescale=\"0\" duration=\"1\"/>"), Raiser::kModel,
        "segment_list.timescale_ex 0\n"},
       {"property without scheme", representation("", "<EssentialProperty value=\"1\"/>"),
-       "Cannot read value of non-existent attribute.\n"},
-      {"unreadable width", representation("width=\"wide\""), nullptr},
-      {"too many Representations", many, "too many Representations in an AdaptationSet\n"},
+       Raiser::kBinding, xmlbind::kAbsentAttributeText},
+      {"unreadable width", representation("width=\"wide\""), Raiser::kBinding, nullptr},
+      {"too many Representations", many, Raiser::kModel,
+       "too many Representations in an AdaptationSet\n"},
   };
   for (const auto& c : cases) {
     const SetElement element("", c.children);
-    const std::string error = model_error([&] { element.read(); });
+    const auto read = [&] { element.read(); };
+    const std::string error = c.raiser == Raiser::kModel ? model_error(read) : binding_error(read);
     if (c.error != nullptr) {
       EXPECT_EQ(error, c.error) << c.name;
     } else {
@@ -252,7 +260,8 @@ TEST(AdaptationSetElement, RefusesMalformedSets) {
 TEST(AdaptationSetElement, NullViewKeepsTheDefaults) {
   CAdaptationSetType_ex set;
   set.AdaptationSet_init(nullptr, MPDSchema::AdaptationSetContext{1});
-  EXPECT_EQ(set.representationbase_node, nullptr);
+  EXPECT_TRUE(set.adaptationset_ptr.IsNull());
+  EXPECT_TRUE(set.representationbase_ptr.IsNull());
   EXPECT_EQ(set.xlink_actuate, -1);
   EXPECT_TRUE(set.representations.empty());
 }

@@ -1,9 +1,11 @@
-// The text of the document model's error that an action throws, for tests of refused input.
+// The text of the document model's or the binding's error that an action throws, for tests of
+// refused input.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "mpd_binding/errors.h"
 #include "mpd_parser/all_exceptions.h"
 
 namespace zavdash::test {
@@ -15,6 +17,18 @@ inline std::string model_error(const std::function<void()>& action) {
     action();
   } catch (const MPDSchema::all_exceptions& error) {
     return error.message;
+  }
+  return "(nothing thrown)";
+}
+
+// The message of the binding's error (an xmlbind::Exception) that `action` throws, as it left the
+// binding; "(nothing thrown)" when it returns normally. Other exceptions, the document model's own
+// included, pass through and fail the test.
+inline std::string binding_error(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const xmlbind::Exception& error) {
+    return error.message();
   }
   return "(nothing thrown)";
 }

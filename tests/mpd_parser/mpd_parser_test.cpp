@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "mpd_parser/model_budget.h"
 #include "mpd_parser/mpd.h"
 #include "mpd_parser/parsed_mpd.h"
 #include "runtime/console_capture.h"
@@ -126,6 +127,42 @@ TEST_F(MpdParserTest, AnswersFromTheMpdAttributes) {
   EXPECT_TRUE(tree().periods.empty());
 }
 
+// The dates count whole seconds from 1970 as written, whatever time zone they name.
+TEST_F(MpdParserTest, KeepsTheMpdValuesThatTheBuilderReads) {
+  const std::string dvb = " xmlns=\"urn:dvb:dash:dash-extensions:2014-1\"";
+  ASSERT_EQ(parse(mpd_text(kLive + "type=\"static\" mediaPresentationDuration=\"PT1H30.5S\" "
+                                   "availabilityStartTime=\"2024-01-01T01:00:00+01:00\" "
+                                   "availabilityEndTime=\"2024-01-02T00:00:00Z\" "
+                                   "publishTime=\"2024-01-01T00:00:10-05:00\" "
+                                   "suggestedPresentationDelay=\"PT3.5S\"",
+                           "<mrsUrl" + dvb + ">http://example.com/mrs</mrsUrl><ciAncillaryData" +
+                               dvb + ">aGVsbG8=</ciAncillaryData>" + period_with("", kVideoSet))),
+            zavdash::kParsed);
+  EXPECT_EQ(tree().availabilityStartTime_ex, 1704070800);
+  EXPECT_EQ(tree().availabilityEndTime_ex, 1704153600);
+  EXPECT_EQ(tree().publishTime_ex, 1704067210);
+  EXPECT_EQ(tree().availabilityStartTime_present, 1);
+  EXPECT_EQ(tree().availabilityEndTime_present, 1);
+  EXPECT_EQ(tree().publishTime_present, 1);
+  EXPECT_EQ(tree().suggestedPresentationDelay_ex, 3.5);
+  EXPECT_EQ(tree().mediaPresentationDuration_ex, 3630.5);
+  EXPECT_EQ(tree().mrsUrl, "http://example.com/mrs");
+  EXPECT_EQ(tree().mrsUrl_present, 1);
+  EXPECT_EQ(tree().CI_Str, "hello");
+  EXPECT_EQ(tree().CI_present, 1);
+
+  ASSERT_EQ(parse(mpd_text(kLive + "type=\"dynamic\" minimumUpdatePeriod=\"PT10S\"",
+                           period_with("", kVideoSet))),
+            zavdash::kParsed);
+  EXPECT_EQ(tree().availabilityStartTime_present + tree().availabilityEndTime_present +
+                tree().publishTime_present + tree().mrsUrl_present + tree().CI_present,
+            0);
+  EXPECT_EQ(tree().availabilityStartTime_ex, 0);
+  EXPECT_EQ(tree().suggestedPresentationDelay_ex, 0.0);
+  EXPECT_EQ(tree().mediaPresentationDuration_ex, 0.0);
+  EXPECT_TRUE(tree().mrsUrl.empty() && tree().CI_Str.empty());
+}
+
 TEST_F(MpdParserTest, DerivesTheUpdatePeriodAndTotalTime) {
   const struct {
     const char* attributes;
@@ -234,6 +271,9 @@ TEST_F(MpdParserTest, TheFirstPeriodWithAContentTypeDecidesTheContainer) {
 
 TEST_F(MpdParserTest, TellsWhetherSegmentsAreAddressedThroughATimeline) {
   const std::string timeline = "<SegmentTimeline><S t=\"0\" d=\"2\" r=\"3\"/></SegmentTimeline>";
+  const std::string bare_set =
+      "<AdaptationSet mimeType=\"video/mp4\"><Representation id=\"v\" bandwidth=\"1\"/>"
+      "</AdaptationSet>";
   const auto representation_template = [&](const std::string& attributes) {
     return "<AdaptationSet mimeType=\"video/mp4\"><Representation id=\"v\" bandwidth=\"1\">"
            "<SegmentTemplate " +
@@ -258,6 +298,18 @@ TEST_F(MpdParserTest, TellsWhetherSegmentsAreAddressedThroughATimeline) {
        period_with("", "<SegmentTemplate media=\"s_$Number$.m4s\" startNumber=\"5\">" + timeline +
                            "</SegmentTemplate>" + kVideoSet),
        0},
+      {"Period by time",
+       period_with("", "<SegmentTemplate media=\"s_$Time$.m4s\">" + timeline +
+                           "</SegmentTemplate>" + bare_set),
+       1},
+      {"AdaptationSet by time",
+       period_with("",
+                   "<AdaptationSet mimeType=\"video/mp4\"><SegmentTemplate "
+                   "media=\"a_$Time$.m4s\">" +
+                       timeline +
+                       "</SegmentTemplate><Representation id=\"v\" bandwidth=\"1\"/>"
+                       "</AdaptationSet>"),
+       1},
       {"no timeline", period_with("", kVideoSet), 0},
   };
   for (const auto& c : cases) {
@@ -266,8 +318,17 @@ TEST_F(MpdParserTest, TellsWhetherSegmentsAreAddressedThroughATimeline) {
   }
 }
 
+// Whether `log` holds the line of the parser facade that tells why a parse was refused.
+bool has_refusal_line(const std::string& log) {
+  for (const char* line : {"] Fail", "] unknow error", "] mpd Parser failed"}) {
+    if (log.find(line) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // Every attribute of a rich MPD in turn gets a value that no reader accepts or that stretches its
-// range; whatever the outcome, it is one of the four results, and the instance stays usable.
+// range; whatever the outcome, it is one of the four results, a refusal says why, and the
+// instance stays usable.
 TEST_F(MpdParserTest, SurvivesABadValueInAnyAttribute) {
   const std::string good = mpd_text(
       kLive +
@@ -293,12 +354,36 @@ TEST_F(MpdParserTest, SurvivesABadValueInAnyAttribute) {
     const size_t close = good.find('"', open + 2);
     for (const char* value : bad_values) {
       const std::string text = good.substr(0, open + 2) + value + good.substr(close);
-      EXPECT_LE(parse(text), zavdash::kParseFailed) << text;
+      uint32_t result = zavdash::kParsed;
+      const std::string log = zavdash::test::console_output_of([&] { result = parse(text); });
+      EXPECT_LE(result, zavdash::kParseFailed) << text;
+      if (result >= zavdash::kProfileRefused) {
+        EXPECT_TRUE(has_refusal_line(log)) << text;
+      }
       ++mutations;
     }
   }
   EXPECT_GT(mutations, 200u);
   EXPECT_EQ(parse(good), zavdash::kParsed);
+}
+
+// Preselections have no bound of their own; the one allowance of model objects holds them with the
+// Period, its AdaptationSet and its Representation.
+TEST_F(MpdParserTest, RefusesMoreModelObjectsThanOneParseAllows) {
+  const auto with_preselections = [](uint64_t count) {
+    std::string body = kVideoSet;
+    for (uint64_t i = 0; i < count; ++i) body += "<Preselection/>";
+    return static_mpd(period_with("", body));
+  };
+  constexpr uint64_t kOtherObjects = 3;
+  const uint64_t fitting = zavdash::kMaxModelObjectsPerParse - kOtherObjects;
+  EXPECT_EQ(parse(with_preselections(fitting)), zavdash::kParsed);
+  uint32_t result = zavdash::kParsed;
+  const std::string log =
+      zavdash::test::console_output_of([&] { result = parse(with_preselections(fitting + 1)); });
+  EXPECT_EQ(result, zavdash::kParseFailed);
+  EXPECT_NE(log.find("] Fail: all_exceptions: Error:too many objects in the MPD\n"),
+            std::string::npos);
 }
 
 TEST(MpdParserLife, InitRefusesAnInstanceThatHoldsADocument) {

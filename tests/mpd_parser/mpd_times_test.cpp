@@ -104,6 +104,12 @@ TEST(MpdTimes, DurationsFromAStartDate) {
       {"P1DT1H", "2020-01-15T00:00:00Z", 90000.0},
       {"P1M", "0000-01-01T00:00:00Z", 0.0},   // a zero-filled start: no calendar date
       {"-P1M", "1970-01-15T00:00:00Z", 0.0},  // before 1970
+      // Fixed-length sums beyond 64 bits of seconds are refused; those within are kept.
+      {"P200000000000Y", nullptr, 6311381600000000000.0},
+      {"P700000000000000000Y", nullptr, 0.0},
+      {"-P700000000000000000Y", nullptr, 0.0},
+      {"P3000000000000000000M", nullptr, 0.0},
+      {"P700000000000000000Y", "2020-01-15T00:00:00Z", 0.0},  // past the year range
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.duration) + " from " + (c.start ? c.start : "no start"));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mpd_parser/parsed_mpd.h"
+#include "runtime/console_capture.h"
 
 namespace {
 
@@ -169,6 +170,64 @@ TEST_F(PeriodTest, RefusesADurationBesideATimelineAddressedByTime) {
   EXPECT_EQ(parse(static_mpd(period("media=\"seg_$Number$.m4s\""))), zavdash::kParseFailed);
   EXPECT_EQ(parse(static_mpd(period("media=\"seg_$Number$.m4s\" startNumber=\"1\""))),
             zavdash::kParsed);
+}
+
+const char kBareSet[] =
+    "<AdaptationSet mimeType=\"video/mp4\"><Representation id=\"v\" bandwidth=\"1\"/>"
+    "</AdaptationSet>";
+
+bool keeps_no_view(const MPDSchema::CPeriodType_ex& period) {
+  const auto& list = period.segment_list;
+  const auto& segment_template = period.segment_template;
+  return period.segment_base.segmentbase_ptr == nullptr && list.segmentbase_ptr == nullptr &&
+         list.multisegmentbase_ptr == nullptr && list.segmentlist_ptr == nullptr &&
+         segment_template.segmentbase_ptr == nullptr &&
+         segment_template.multisegmentbase_ptr == nullptr &&
+         segment_template.segmenttemplate_ptr == nullptr;
+}
+
+// The views of the Period's own segment information live only while it is read.
+TEST_F(PeriodTest, KeepsNoViewOfItsSegmentInformation) {
+  const char* const own_information[] = {
+      "<SegmentBase><Initialization sourceURL=\"b.mp4\"/></SegmentBase>",
+      "<SegmentList duration=\"2\"><Initialization sourceURL=\"l.mp4\"/>"
+      "<SegmentURL media=\"1.m4s\"/></SegmentList>",
+      "<SegmentTemplate media=\"$Number$.m4s\" duration=\"2\" initialization=\"t.mp4\">"
+      "<Initialization sourceURL=\"i.mp4\"/></SegmentTemplate>",
+  };
+  for (const char* information : own_information) {
+    ASSERT_EQ(parse(static_mpd(period_with("", information + std::string(kBareSet)))),
+              zavdash::kParsed)
+        << information;
+    MPDSchema::CPeriodType_ex stored = period();
+    EXPECT_TRUE(keeps_no_view(stored)) << information;
+    // What reads through the views answers nothing instead of reading a view that is gone.
+    stored.segment_template.segmenttemplate_url_init();
+    stored.segment_base.segmentbase_url_init();
+    EXPECT_EQ(stored.segment_template.get_init_url_string(), "") << information;
+    EXPECT_EQ(stored.segment_base.get_segmentbase_url(), "") << information;
+    EXPECT_EQ(stored.segment_list.get_segmentbase_range(), "") << information;
+  }
+}
+
+// The schema requires @schemeIdUri; both levels read it the same way, and the binding's error
+// reaches the parser facade as it is.
+TEST_F(PeriodTest, APropertyWithoutSchemeIsRefusedOnASetAsOnARepresentation) {
+  const std::string property = "<EssentialProperty value=\"1\"/>";
+  const std::string sets[] = {
+      "<AdaptationSet mimeType=\"video/mp4\">" + property +
+          "<Representation id=\"v\" bandwidth=\"1\"/></AdaptationSet>",
+      "<AdaptationSet mimeType=\"video/mp4\"><Representation id=\"v\" bandwidth=\"1\">" + property +
+          "</Representation></AdaptationSet>",
+  };
+  for (const std::string& set : sets) {
+    uint32_t result = zavdash::kParsed;
+    const std::string log =
+        zavdash::test::console_output_of([&] { result = parse(static_mpd(period_with("", set))); });
+    EXPECT_EQ(result, zavdash::kParseFailed) << set;
+    EXPECT_NE(log.find("] Fail: Cannot read value of non-existent attribute.\n"), std::string::npos)
+        << set;
+  }
 }
 
 TEST_F(PeriodTest, TheFirstAdaptationSetGivesTheContentType) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mpd_parser/parsed_mpd.h"
+#include "runtime/console_capture.h"
 
 namespace {
 
@@ -123,6 +124,38 @@ TEST_F(PeriodTimingTest, RefusesWhatCannotBeResolved) {
         << c.name;
 }
 
+// A static presentation has no time-shift buffer: a SegmentBase that asks for one is refused on
+// each level, a live presentation keeps it.
+TEST_F(PeriodTimingTest, AStaticMpdRefusesATimeShiftBufferOnASegmentBase) {
+  const std::string base = "<SegmentBase timeShiftBufferDepth=\"PT30S\"/>";
+  const std::string set_start = "<AdaptationSet mimeType=\"video/mp4\">";
+  const std::string rep = "<Representation id=\"v\" bandwidth=\"1\"/>";
+  const struct {
+    const char* level;
+    std::string period;
+    const char* refusal;
+  } cases[] = {
+      {"Period", "<Period>" + base + set_start + rep + "</AdaptationSet></Period>",
+       "MPD format is error -- <-1> --"},
+      {"AdaptationSet", "<Period>" + set_start + base + rep + "</AdaptationSet></Period>",
+       "MPD format is error -- <-2> --"},
+      {"Representation",
+       "<Period>" + set_start + "<Representation id=\"v\" bandwidth=\"1\">" + base +
+           "</Representation></AdaptationSet></Period>",
+       "MPD format is error -- <-3> --"},
+  };
+  for (const auto& c : cases) {
+    uint32_t result = zavdash::kParsed;
+    const std::string log =
+        zavdash::test::console_output_of([&] { result = parse(mpd_text(kStatic600, c.period)); });
+    EXPECT_EQ(result, zavdash::kParseFailed) << c.level;
+    EXPECT_NE(log.find(std::string("] Fail: all_exceptions: Error:") + c.refusal),
+              std::string::npos)
+        << c.level;
+    EXPECT_EQ(parse(mpd_text(kDynamic, c.period)), zavdash::kParsed) << c.level;
+  }
+}
+
 TEST_F(PeriodTimingTest, AnXlinkPeriodFollowsThePreviousOne) {
   ASSERT_EQ(parse(mpd_text(kStatic600, periods({"start=\"PT0S\" duration=\"PT10S\""}) +
                                            "<Period xlink:href=\"http://example.com/p.xml\" "
@@ -138,18 +171,6 @@ TEST_F(PeriodTimingTest, MarksADurationTakenFromTheUpdatePeriod) {
 
   ASSERT_EQ(parse(mpd_text(kStatic600, periods({"start=\"PT0S\""}))), zavdash::kParsed);
   EXPECT_EQ(tree().periods[0].duration_from_total, 0u);
-}
-
-TEST_F(PeriodTimingTest, AStaticSegmentBaseHasNoTimeShiftBuffer) {
-  const auto mpd = [](const std::string& type) {
-    return mpd_text(kLive + type,
-                    "<Period start=\"PT0S\"><AdaptationSet mimeType=\"video/mp4\">"
-                    "<Representation id=\"v\" bandwidth=\"1\"><SegmentBase "
-                    "timeShiftBufferDepth=\"PT30S\"/></Representation></AdaptationSet></Period>");
-  };
-  EXPECT_EQ(parse(mpd("type=\"static\" mediaPresentationDuration=\"PT60S\"")),
-            zavdash::kParseFailed);
-  EXPECT_EQ(parse(mpd("type=\"dynamic\" minimumUpdatePeriod=\"PT10S\"")), zavdash::kParsed);
 }
 
 TEST_F(PeriodTimingTest, BoundsTheNumberOfPeriods) {

@@ -16,6 +16,7 @@ namespace {
 
 using MPDSchema::CRepresentationType;
 using MPDSchema::CRepresentationType_ex;
+using zavdash::test::binding_error;
 using zavdash::test::model_error;
 
 // A Representation element loaded from MPD text.
@@ -73,9 +74,10 @@ TEST(RepresentationElement, KeepsItsElementForTheBuilder) {
   const RepresentationElement element("bandwidth=\"1\"", "<BaseURL>v/</BaseURL>");
   const CRepresentationType_ex rep = element.read();
   const CRepresentationType_ex copy = rep;
-  const CRepresentationType later = copy.representation_view();
+  const CRepresentationType& later = copy.representation_ptr;
   EXPECT_EQ(later.GetNode(), element.view().GetNode());
   EXPECT_EQ(later.BaseURL().count(), 1u);
+  EXPECT_EQ(copy.representationbase_ptr.GetNode(), element.view().GetNode());
 }
 
 TEST(RepresentationElement, OwnSegmentListGivesWholeSecondsAndStartNumber) {
@@ -162,16 +164,17 @@ TEST(RepresentationElement, RefusesMalformedElements) {
     const RepresentationElement element(c.attributes, c.children);
     EXPECT_EQ(model_error([&] { element.read(); }), c.error) << c.children;
   }
-  // A value that the binding cannot read is refused like the rest.
+  // A value that the binding cannot read leaves as the binding's error.
   const RepresentationElement malformed("bandwidth=\"fast\"");
-  EXPECT_NE(model_error([&] { malformed.read(); }), "(nothing thrown)");
+  EXPECT_NE(binding_error([&] { malformed.read(); }), "(nothing thrown)");
 }
 
 TEST(RepresentationElement, NullViewKeepsTheDefaults) {
   CRepresentationType_ex rep;
   rep.representation_init(nullptr, 3);
   EXPECT_EQ(rep.rep_index, -1);
-  EXPECT_EQ(rep.representationbase_node, nullptr);
+  EXPECT_TRUE(rep.representation_ptr.IsNull());
+  EXPECT_TRUE(rep.representationbase_ptr.IsNull());
 }
 
 }  // namespace

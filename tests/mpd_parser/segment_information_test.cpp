@@ -13,6 +13,7 @@
 #include "mpd_parser/segment_base.h"
 #include "mpd_parser/segment_list.h"
 #include "mpd_parser/segment_template.h"
+#include "mpd_parser/segment_timeline.h"
 #include "support/scratch_root.h"
 
 namespace {
@@ -157,11 +158,12 @@ TEST(SegmentTemplateElement, ExpandsItsTimeline) {
   const CSegmentTemplateType_ex object = read_template(snippet);
   EXPECT_EQ(object.segmenttimeline_exists, 1);
   EXPECT_EQ(object.duration_exists, 0);
-  ASSERT_EQ(object.segment_timeline.s_list.size(), 2u);
-  EXPECT_EQ(object.segment_timeline.s_list[0].start_times,
+  ASSERT_EQ(object.get_segment_timeline().s_list.size(), 2u);
+  EXPECT_EQ(object.get_segment_timeline().s_list[0].start_times,
             (std::vector<uint64_t>{6000000000, 6000000002, 6000000004}));
-  EXPECT_EQ(object.segment_timeline.s_list[1].start_times, (std::vector<uint64_t>{6000000006}));
-  EXPECT_EQ(object.segment_timeline.s_list[1].t_exists, 0);
+  EXPECT_EQ(object.get_segment_timeline().s_list[1].start_times,
+            (std::vector<uint64_t>{6000000006}));
+  EXPECT_EQ(object.get_segment_timeline().s_list[1].t_exists, 0);
 }
 
 TEST(SegmentTemplateElement, TheViewConstructorExpandsTheTimelineWithoutMarkingIt) {
@@ -171,7 +173,7 @@ TEST(SegmentTemplateElement, TheViewConstructorExpandsTheTimelineWithoutMarkingI
   EXPECT_EQ(object.segmenttemplate_ptr, &view);
   EXPECT_EQ(object.segmentbase_ptr, &view);
   EXPECT_EQ(object.segmenttimeline_exists, 0);
-  EXPECT_EQ(object.segment_timeline.s_list.size(), 2u);
+  EXPECT_EQ(object.get_segment_timeline().s_list.size(), 2u);
 }
 
 TEST(SegmentTimelineElement, RefusesTimelinesThatCannotBeUsed) {
@@ -219,18 +221,45 @@ TEST(SegmentTimelineElement, AFailedTimelineIsNotMarkedPresent) {
   CSegmentTemplateType_ex object;
   EXPECT_NE(model_error([&] { object.set_segmenttemplate_ptr(&view); }), "(nothing thrown)");
   EXPECT_EQ(object.segmenttimeline_exists, 0);
-  ASSERT_EQ(object.segment_timeline.s_list.size(), 2u);
-  EXPECT_EQ(object.segment_timeline.s_list[0].start_times, (std::vector<uint64_t>{0}));
+  ASSERT_EQ(object.get_segment_timeline().s_list.size(), 2u);
+  EXPECT_EQ(object.get_segment_timeline().s_list[0].start_times, (std::vector<uint64_t>{0}));
 }
 
 TEST(SegmentTimelineElement, OneParseSharesOneAllowance) {
   zavdash::ParseBudget budget(5);
   const zavdash::ParseBudgetScope scope(budget);
   const Snippet snippet(element("SegmentTemplate", "", kTimeline));
-  EXPECT_EQ(read_template(snippet).segment_timeline.s_list.size(), 2u);
+  EXPECT_EQ(read_template(snippet).get_segment_timeline().s_list.size(), 2u);
   EXPECT_EQ(budget.remaining_start_times(), 1u);
   EXPECT_EQ(model_error([&] { read_template(snippet); }),
             "SegmentTimeline start time budget exhausted\n");
+}
+
+TEST(SegmentTimelineElement, ASecondReadingReplacesTheEntries) {
+  const Snippet snippet(
+      element("SegmentTimeline", "", "<S t=\"10\" d=\"2\" r=\"1\"/><S d=\"3\"/>"));
+  const auto view = snippet.view<MPDSchema::CSegmentTimelineType>();
+  MPDSchema::CSegmentTimelineType_ex timeline;
+  timeline.segmenttimeline_init(&view);
+  timeline.segmenttimeline_init(&view);
+  ASSERT_EQ(timeline.s_list.size(), 2u);
+  EXPECT_EQ(timeline.s_list[0].start_times, (std::vector<uint64_t>{10, 12}));
+  EXPECT_EQ(timeline.s_list[1].start_times, (std::vector<uint64_t>{14}));
+}
+
+// Each S gives at least one start time, so a timeline of more S elements than start times remain
+// is refused before room is made for its entries.
+TEST(SegmentTimelineElement, MoreEntriesThanTheAllowanceLeavesAreNotRead) {
+  zavdash::ParseBudget budget(2);
+  const zavdash::ParseBudgetScope scope(budget);
+  const Snippet snippet(
+      element("SegmentTimeline", "", "<S t=\"0\" d=\"2\"/><S d=\"2\"/><S d=\"2\"/>"));
+  const auto view = snippet.view<MPDSchema::CSegmentTimelineType>();
+  MPDSchema::CSegmentTimelineType_ex timeline;
+  EXPECT_EQ(model_error([&] { timeline.segmenttimeline_init(&view); }),
+            "SegmentTimeline start time budget exhausted\n");
+  EXPECT_TRUE(timeline.s_list.empty());
+  EXPECT_EQ(budget.remaining_start_times(), 2u);
 }
 
 TEST(SegmentListElement, XlinkActuateDefaultsToOnRequest) {
@@ -268,20 +297,26 @@ TEST(SegmentListElement, ReadsTheSharedAndBaseParts) {
   EXPECT_EQ(object.segmenttimeline_exists, 0);
 }
 
-TEST(SegmentInformationCopy, ACopyIsIndependent) {
+// A copy owns its values and shares the timeline, which reading another element into the original
+// replaces rather than changes.
+TEST(SegmentInformationCopy, ACopySharesOnlyTheTimeline) {
   const Snippet snippet(element("SegmentTemplate", "media=\"$Time$.m4s\" timescale=\"5\"",
                                 kTimeline + std::string("<Initialization sourceURL=\"i.mp4\"/>")));
   CSegmentTemplateType_ex original = read_template(snippet);
   const CSegmentTemplateType_ex copy = original;
-  original.media_ex = "changed";
+  EXPECT_EQ(copy.segment_timeline, original.segment_timeline);
+
+  const Snippet other(element("SegmentTemplate", "media=\"other.m4s\"",
+                              "<SegmentTimeline><S t=\"0\" d=\"1\"/></SegmentTimeline>"));
+  const auto other_view = other.view<MPDSchema::CSegmentTemplateType>();
+  original.set_segmenttemplate_ptr(&other_view);
   original.Initialisation_ex = "changed";
-  original.segment_timeline.s_list[0].start_times.clear();
-  original.segment_timeline.s_list.pop_back();
+  EXPECT_EQ(original.get_segment_timeline().s_list.size(), 1u);
   EXPECT_EQ(copy.media_ex, "$Time$.m4s");
   EXPECT_EQ(copy.Initialisation_ex, "i.mp4");
   EXPECT_EQ(copy.timescale_ex, 5u);
-  ASSERT_EQ(copy.segment_timeline.s_list.size(), 2u);
-  EXPECT_EQ(copy.segment_timeline.s_list[0].start_times.size(), 3u);
+  ASSERT_EQ(copy.get_segment_timeline().s_list.size(), 2u);
+  EXPECT_EQ(copy.get_segment_timeline().s_list[0].start_times.size(), 3u);
 }
 
 TEST(SegmentInformationElement, StartNumberOfAView) {

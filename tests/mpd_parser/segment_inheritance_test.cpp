@@ -15,6 +15,7 @@
 #include "mpd_parser/model_error.h"
 #include "mpd_parser/parse_budget.h"
 #include "mpd_parser/representation.h"
+#include "runtime/console_capture.h"
 #include "support/scratch_root.h"
 
 namespace {
@@ -212,8 +213,8 @@ TEST(SegmentInheritance, OverwritesGoIntoACopyThatEachRepresentationKeeps) {
     EXPECT_EQ(applied.media_ex, expected[i].media);
     EXPECT_EQ(applied.presentationTimeOffset_ex, expected[i].offset);
     // The set's timeline stays with the values that the Representation brought.
-    ASSERT_EQ(applied.segment_timeline.s_list.size(), 1u);
-    EXPECT_EQ(applied.segment_timeline.s_list[0].start_times.size(), 3u);
+    ASSERT_EQ(applied.get_segment_timeline().s_list.size(), 1u);
+    EXPECT_EQ(applied.get_segment_timeline().s_list[0].start_times.size(), 3u);
   }
   EXPECT_EQ(period.sets[0].segment_template.media_ex, "a-$Time$.m4s");
   EXPECT_EQ(period.sets[0].segment_template.presentationTimeOffset_ex, 5u);
@@ -264,17 +265,35 @@ TEST(SegmentInheritance, RepresentationsUnderOneSetListKeepTheirOwnInitialisatio
   EXPECT_EQ(period.sets[0].segment_list.Initialisation_exists, 0u);
 }
 
-TEST(SegmentInheritance, RepresentationListTakesOnlyTheSegmentBaseValuesOfAPeriodList) {
-  InheritedPeriod period(
+// Under a set's list a Representation's list takes the whole shared part; under a Period's list
+// only the SegmentBase values, not @duration, @startNumber or BitstreamSwitching.
+TEST(SegmentInheritance, ARepresentationListTakesWhatItsLevelAllows) {
+  const std::string list =
       "<SegmentList timescale=\"90000\" duration=\"180000\" startNumber=\"7\">"
-      "<BitstreamSwitching sourceURL=\"bs.mp4\"/></SegmentList>" +
-      adaptation_set("", {"<SegmentList/>"}));
-  period.inherit();
-  const auto& list = period.rep(0, 0).segment_list;
-  EXPECT_EQ(list.timescale_ex, 90000u);
-  EXPECT_EQ(list.duration_exists, 0u);
-  EXPECT_EQ(list.startNumber_exists, 0u);
-  EXPECT_EQ(list.BitstreamSwitching_exists, 0u);
+      "<BitstreamSwitching sourceURL=\"bs.mp4\"/></SegmentList>";
+  const std::string own_list = "<SegmentList><SegmentURL media=\"s1.m4s\"/></SegmentList>";
+  const struct {
+    const char* name;
+    std::string period;
+    std::string set;
+    bool takes_shared_part;
+  } cases[] = {
+      {"under a set list", "", list, true},
+      {"under a Period list", list, "", false},
+  };
+  for (const auto& c : cases) {
+    InheritedPeriod period(c.period + adaptation_set(c.set, {own_list}));
+    period.inherit();
+    const CRepresentationType_ex& rep = period.rep(0, 0);
+    EXPECT_EQ(rep.seg_info_pos, 0u) << c.name;
+    const auto& merged = rep.segment_list;
+    EXPECT_EQ(merged.timescale_ex, 90000u) << c.name;
+    EXPECT_EQ(merged.duration_exists, c.takes_shared_part) << c.name;
+    EXPECT_EQ(merged.duration_ex, c.takes_shared_part ? 180000u : 0u) << c.name;
+    EXPECT_EQ(merged.startNumber_ex, c.takes_shared_part ? 7u : 1u) << c.name;
+    EXPECT_EQ(merged.BitstreamSwitching_exists, c.takes_shared_part) << c.name;
+    EXPECT_EQ(merged.BitstreamSwitching_ex, c.takes_shared_part ? "bs.mp4" : "") << c.name;
+  }
 }
 
 TEST(SegmentInheritance, ListAndTemplateOnTwoLevelsAreRefusedAtThatRepresentation) {
@@ -285,19 +304,31 @@ TEST(SegmentInheritance, ListAndTemplateOnTwoLevelsAreRefusedAtThatRepresentatio
   EXPECT_EQ(period.rep(0, 0).seg_info_pos, 2u);
 }
 
-TEST(SegmentInheritance, CopiesOfATimelineCountAgainstTheParseAllowance) {
+// What a Representation inherits refers to its level's timeline, so that the timeline's start
+// times are charged to the parse once, when it is read, however many Representations use it, bare
+// or overwriting the level's values.
+TEST(SegmentInheritance, InheritedCopiesShareTheTimelineOfTheirLevel) {
   std::vector<std::string> reps(4, "<SegmentTemplate media=\"r-$Time$.m4s\"/>");
-  zavdash::ParseBudget budget(4 * 1000);
+  reps.emplace_back();
+  zavdash::ParseBudget budget(2500);
   const zavdash::ParseBudgetScope scope(budget);
   InheritedPeriod period(
       adaptation_set("<SegmentTemplate media=\"a-$Time$.m4s\">"
                      "<SegmentTimeline><S d=\"1\" r=\"999\"/></SegmentTimeline>"
                      "</SegmentTemplate>",
                      reps));
-  // The set's own timeline took 1000; three copies fit, the fourth does not.
-  EXPECT_EQ(model_error([&] { period.inherit(); }),
-            "SegmentTimeline start time budget exhausted\n");
+  const uint64_t after_reading = budget.remaining_start_times();
+  period.inherit();
+  EXPECT_EQ(budget.remaining_start_times(), after_reading);
+  const auto& timeline = period.sets[0].segment_template.segment_timeline;
+  ASSERT_NE(timeline, nullptr);
+  for (size_t i = 0; i < reps.size(); ++i) {
+    const CRepresentationType_ex& rep = period.rep(0, i);
+    EXPECT_EQ(rep.seg_info_pos, 1u) << i;
+    EXPECT_EQ(rep.applied_segment_template().segment_timeline, timeline) << i;
+  }
   EXPECT_EQ(period.rep(0, 2).applied_segment_template().media_ex, "r-$Time$.m4s");
+  EXPECT_EQ(period.rep(0, 4).applied_segment_template().media_ex, "a-$Time$.m4s");
 }
 
 // ---- The merges themselves ----
@@ -370,10 +401,22 @@ TEST(SegmentMerges, TemplateMergesCarryTheSharedPartAndTheTemplates) {
   EXPECT_EQ(overwritten.startNumber_ex, 9u);
   EXPECT_EQ(overwritten.duration_ex, 4u);
 
-  // A null side is only logged.
-  dash_handle::merge_segment_template(nullptr, &lower, true);
-  dash_handle::merge_segment_list(nullptr, nullptr);
-  dash_handle::merge_segment_base(&upper, nullptr, false);
+  // A null side is only logged: nothing is copied into the other side.
+  const std::string log = zavdash::test::console_output_of([&] {
+    dash_handle::merge_segment_template(nullptr, &lower, true);
+    dash_handle::merge_segment_list(nullptr, nullptr);
+    dash_handle::merge_segment_base(&upper, nullptr, false);
+    dash_handle::merge_multi_segmentbase(&upper, nullptr, true);
+  });
+  size_t refusals = 0;
+  for (size_t at = log.find("no pre or next to merge"); at != std::string::npos;
+       at = log.find("no pre or next to merge", at + 1))
+    ++refusals;
+  EXPECT_EQ(refusals, 4u);
+  EXPECT_EQ(lower.media_exists, 0u);
+  EXPECT_EQ(lower.duration_exists, 0u);
+  EXPECT_EQ(upper.startNumber_exists, 0u);
+  EXPECT_EQ(upper.initialisation_exists, 0u);
 }
 
 }  // namespace
