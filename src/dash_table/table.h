@@ -1,0 +1,96 @@
+// The table object of each playback: the per-handle slots, their release, and the small accessors
+// through which the rest of the table code and the control side reach the presentation and its
+// periods.
+//
+// Results of the operations: 0 done, 1 the asked item does not exist, 4 invalid handle or argument
+// (also a handle without table), 5 out of memory.
+//
+// No lock: every operation runs under the controller mutex of the control side.
+#pragma once
+
+#include <cstdint>
+
+#include "dash_table/records.h"
+#include "runtime/handle.h"
+
+extern "C" {
+
+// The handle's current table, or null.
+extern IZAV_DASH_TABLE_T* dash_url_table[zavdash::kHandleCount];
+// The table that a running update is building, or null; installed or released before the update
+// returns.
+extern IZAV_DASH_TABLE_T* dash_update_table[zavdash::kHandleCount];
+// The handle's resolution table of the bit-rate selection, or null. Survives updates.
+extern IZAV_DASH_RESOLUTION_INFO_T* ptReSolutionInfo[zavdash::kHandleCount];
+
+// Builds the handle's table from the MPD file at `path` through the parser glue. 0 done; 4 handle
+// of 4 or more, no path, or the handle has a table already; 5 out of memory; any other value is
+// the glue's. After a failure the partly built table stays in the slot for destroy to release.
+// Defined in table_build.cpp with the update, so that only programs that build tables need the
+// glue.
+uint32_t IZavDashPb_Table_build(uint32_t handle, char* path);
+// Builds a new table from a newer MPD file and installs it in place of the current one, keeping
+// the failed base URLs failed and the delivered events delivered. 0 done; 4 handle of 4 or more,
+// no or empty path, or an update of the handle already running; 5 out of memory; 1 every new base
+// URL had failed before; any other value is the glue's. On every failure the installed table
+// stays as it was.
+uint32_t IZavDashPb_Table_update(uint32_t handle, char* path);
+
+// Releases the handle's table and resolution table; 0, also when there is none; 4 for a handle
+// of 4 or more.
+int32_t IZavDashPb_Table_destroy(uint32_t handle);
+
+// The period at `index` counted from `firstPeriod`: 0 the first, an index past the end the last;
+// null for a negative index or no list.
+IZAV_DASH_PERIOD_T* DashPb_Table_getCurPeriod(IZAV_DASH_PERIOD_T* firstPeriod, int32_t index);
+
+// `*out` must be null on entry; it receives the handle's presentation record. 0, else 4.
+uint32_t IZavDashPb_Table_getMPDByIndex(uint32_t handle, IZAV_DASH_MPD_T** out);
+
+// `*out` receives the period whose id equals `id` byte for byte. 0 found; 1 no such period;
+// 4 bad handle, or no table or presentation.
+int32_t IZavDashPb_Table_getPeriodByPeroidId(uint32_t handle, const char* id,
+                                             IZAV_DASH_PERIOD_T** out);
+
+// `*out` receives the summed duration in ms of the periods before the one whose id is `id` (of
+// all periods when none has it). 0, else 4.
+uint32_t IZavDashPb_Table_getBBPeriodTime(uint32_t handle, const char* id, uint64_t* out);
+
+// Applies the adaptation-set ids of an MPD anchor to the first choice of the period. The anchor
+// is usable when `anchorPresent` is not 0 and `adaptationSetIds` (the anchor's four words: a
+// given flag, then the video, audio and subtitle ids) is given with its flag set. `choice` holds
+// the video, audio and subtitle adaptation-set indices; a kind still at -1 becomes 0 when the
+// anchor's id for it equals the position field of the period's first adaptation set of that
+// kind. 0, or 1 when the anchor is not usable.
+uint32_t IZavDashPb_Table_getAdaptationSetById(const IZAV_DASH_PERIOD_T* period,
+                                               uint8_t anchorPresent,
+                                               const uint32_t* adaptationSetIds, int32_t* choice);
+}
+
+namespace zavdash {
+
+// What a handle's last good build or update learnt of its document. The parser instance of the
+// handle describes the newest document it was given, which after a failed update is not the one
+// that plays on; the table code asks these in its place.
+struct TableFacts {
+  bool dynamic = false;
+  bool segment_timeline = false;
+  double time_shift_buffer_depth_s = 0.0;
+};
+
+// The facts of the handle's table; all false and 0 without a table or for a handle of 4 or more.
+TableFacts table_facts(uint32_t handle);
+// Noted by build and update once the table that they describe is installed.
+void set_table_facts(uint32_t handle, const TableFacts& facts);
+
+// The segment lookup keeps process-wide pointers into the table it last used. Whoever replaces
+// or releases a table calls reset_lookup_cache(); the lookup names the routine that clears its
+// words (null for none).
+using LookupCacheReset = void (*)();
+void set_lookup_cache_reset(LookupCacheReset reset);
+void reset_lookup_cache();
+
+// Releases a resolution table with its entries; accepts null.
+void free_resolution_info(IZAV_DASH_RESOLUTION_INFO_T* info);
+
+}  // namespace zavdash
