@@ -212,7 +212,7 @@ uint32_t mpeg_dash_create_drm(const MPDSchema::CRepresentationBaseType* view,
     record->ptPlayReady20 =
         IZavDashPb_Table_calloc_PlayReady20_DRM(record->u4ContentProtectionSize);
   }
-  if (record->ptPlayReady20 == nullptr) {
+  if (record->ptMarlin == nullptr || record->ptPlayReady20 == nullptr) {
     MPD_LOG_ERROR("not enough memory\n");
     return kFailed;
   }

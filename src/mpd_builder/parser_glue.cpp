@@ -130,7 +130,7 @@ uint32_t IZavDashPb_ParserGlue_CreateResource(uint32_t handle) {
     if (g_parser_inst[handle] != nullptr) return PARSER_GLUE_OK;
     g_parser_inst[handle] = mpeg_dash_create_inst();
     if (g_parser_inst[handle] == nullptr) {
-      DASH_LOG_ERROR("create inst failed\n");
+      DASH_LOG_ERROR_AS("IZavDashPb_ParserGlue_CreateResource", "create inst failed\n");
       return PARSER_GLUE_CREATE_FAILED;
     }
     return PARSER_GLUE_OK;

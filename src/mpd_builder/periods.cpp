@@ -95,7 +95,8 @@ void set_id(PeriodBuild& build) {
   const size_t capacity = sizeof(build.record->au1PeriodId) - 1;
   if (build.entry.Id_present) {
     const std::string& text = build.entry.Id_Str;
-    std::memcpy(id, text.data(), std::min(text.size(), capacity));
+    std::snprintf(id, capacity + 1, "%.*s", static_cast<int>(std::min(text.size(), capacity)),
+                  text.data());
     if (text.size() > capacity) {
       MPD_LOG_ERROR_AS("mpeg_dash_setup_period",
                        "period id string is too long, and copy 32 char!!!\n");
@@ -114,7 +115,8 @@ void set_content_id(PeriodBuild& build) {
   std::memset(field, 0, capacity + 1);
   if (!build.entry.CI_present) return;
   const std::string& text = build.entry.CI_Str;
-  std::memcpy(field, text.data(), std::min(text.size(), capacity));
+  std::snprintf(field, capacity + 1, "%.*s", static_cast<int>(std::min(text.size(), capacity)),
+                text.data());
   if (text.size() > capacity) {
     MPD_LOG_ERROR_AS("mpeg_dash_setup_period",
                      "period CI string is too long, and copy 1024 char!!!\n");

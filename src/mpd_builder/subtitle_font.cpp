@@ -40,7 +40,7 @@ constexpr FontAttribute kFontAttributes[] = {
 // A new NUL-terminated copy of `text`, empty texts included; null when memory is short.
 char* copy_text(const std::string& text) {
   char* copy = static_cast<char*>(IZavDashPb_malloc(static_cast<uint32_t>(text.size() + 1)));
-  if (copy != nullptr) std::memcpy(copy, text.data(), text.size());
+  if (copy != nullptr) std::memcpy(copy, text.c_str(), text.size() + 1);
   return copy;
 }
 

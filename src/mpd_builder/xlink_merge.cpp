@@ -194,8 +194,9 @@ uint32_t mpeg_dash_merge_onload_xlink(const char* mpd_path, const IZAV_DASH_XLIN
     if (next == count) return {1, true};
     const IZAV_DASH_XLINK_ENTRY_T& entry = entries[next++];
     if (entry_href(entry) != found.href) {
-      MPD_LOG_ERROR("xlink entry %u names %s, not the MPD's %s\n", next - 1, entry.href,
-                    found.href.c_str());
+      MPD_LOG_ERROR_AS("mpeg_dash_merge_onload_xlink",
+                       "xlink entry %u names %s, not the MPD's %s\n", next - 1, entry.href,
+                       found.href.c_str());
       return {1, true};
     }
     if (entry.fetched != 1) return file.drop_xlink(found);
