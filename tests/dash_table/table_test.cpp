@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dash_table/base_url_list.h"
+#include "dash_table/lookup_cache.h"
 #include "dash_table/parser_glue.h"
 #include "dash_table/record_memory.h"
 #include "dash_table/track_index.h"
@@ -98,7 +99,7 @@ class TableTest : public ::testing::Test {
  protected:
   void TearDown() override {
     for (uint32_t handle = 0; handle < kHandleCount; handle++) IZavDashPb_Table_destroy(handle);
-    set_lookup_cache_reset(nullptr);
+    set_lookup_cache_reset(&reset_lookup_state);
   }
 };
 

@@ -1,0 +1,382 @@
+#include "dash_table/template_number.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "dash_table/lookup_cache.h"
+#include "dash_table/segment_search.h"
+#include "dash_table/segment_timing.h"
+#include "dash_table/table.h"
+#include "runtime/allocator.h"
+#include "runtime/log.h"
+#include "runtime/timescale.h"
+
+uint64_t g_start_number_time[zavdash::kHandleCount][zavdash::kTrackTypeCount] = {};
+uint8_t g_shoulddelay[zavdash::kHandleCount] = {};
+
+namespace zavdash {
+namespace {
+
+constexpr uint64_t kMsPerSecond = 1000;
+// Without units the segment's millisecond forms are counted, as at a timescale of 1000.
+constexpr uint32_t kMillisecondTimescale = 1000;
+constexpr uint64_t kDelaySegments = 3;
+constexpr uint64_t kLeastDefaultDelayMs = 12000;
+constexpr uint64_t kShortestDelayS = 11;
+constexpr uint64_t kLeastGuardDepthS = 2;
+constexpr size_t kNumberTextSize = 50;
+constexpr size_t kDefaultUrlSize = 1024;
+
+struct TrackNumbering {
+  uint64_t segment_number = 0;   // the number last handed out
+  uint64_t prev_entry_time = 0;  // request time of the previous call, ms
+  uint64_t first_play_time = 0;  // wall clock at the last first play or MPD update, s
+};
+
+struct HandleNumbering {
+  TrackNumbering track[kTrackTypeCount];
+  uint64_t first_available_start_s = 0;
+};
+
+HandleNumbering g_numbering[kHandleCount];
+
+uint64_t seconds_to_ms(uint64_t seconds) {
+  return seconds > UINT64_MAX / kMsPerSecond ? UINT64_MAX : seconds * kMsPerSecond;
+}
+
+uint64_t multiply(uint64_t a, uint64_t b) {
+  return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
+
+// What one call works with.
+struct Numbering {
+  uint32_t handle;
+  IZAV_DASH_TABLE_LOOKUP_T& lookup;
+  const IZAV_DASH_SEGMENT_T& segment;
+  uint64_t period_start_ms;
+  bool period_changed;
+  uint32_t type;
+  uint32_t timescale;
+  uint64_t duration_units;  // never 0
+  uint64_t depth_s;         // time-shift buffer depth
+  bool timeline;
+  bool anchor;
+  IZAV_DASH_SEGMENT_T found{};  // the segment of the last position lookup in a timeline list
+  TrackNumbering& state;
+};
+
+// The live point as an offset into the period: the wall clock since the availability start,
+// less the period start.
+uint64_t wall_offset_ms(const Numbering& n) {
+  const uint64_t now_s = n.lookup.u8CurTime;
+  const uint64_t available_s = n.lookup.u8AvailableStartTime;
+  const uint64_t since_ms = seconds_to_ms(now_s > available_s ? now_s - available_s : 0);
+  return since_ms > n.period_start_ms ? since_ms - n.period_start_ms : 0;
+}
+
+uint64_t offset_of(const Numbering& n, uint64_t time_ms) {
+  return time_ms > n.period_start_ms ? time_ms - n.period_start_ms : 0;
+}
+
+// The position of an offset into the period: in a timeline list by search, else by division.
+// -1 when the search fails.
+int64_t position_at_offset(Numbering& n, uint64_t offset_ms) {
+  if (n.timeline)
+    return DashPb_Table_findOffsetNumber(saturating_add(n.period_start_ms, offset_ms), &n.segment,
+                                         &n.found);
+  return static_cast<int64_t>(ms_to_timescale(offset_ms, n.timescale) / n.duration_units);
+}
+
+int64_t position_of_time(Numbering& n, uint64_t time_ms) {
+  return position_at_offset(n, offset_of(n, time_ms));
+}
+
+bool fail_position() {
+  DASH_LOG_ERROR("find offset number fail \n");
+  return false;
+}
+
+// A seek across periods after an update or period change plays the number of its own time.
+bool apply_multi_period_seek(Numbering& n) {
+  const uint64_t time_ms = n.lookup.u8Time;
+  if (n.depth_s == 0 || n.lookup.fgSeekMultiPeriod == 0 || time_ms >= seconds_to_ms(n.depth_s))
+    return true;
+  const int64_t position = position_of_time(n, time_ms);
+  if (position < 0) return fail_position();
+  n.state.segment_number = static_cast<uint64_t>(position) + n.segment.u4StartNumber;
+  DASH_LOG_MAIN("seeked in multi period & mpd update done, new_index[%d]=%llu\n", n.type,
+                static_cast<unsigned long long>(n.state.segment_number));
+  return true;
+}
+
+void log_delay(const Numbering& n) {
+  const uint64_t delay_s = DashPb_Table_adjustDelayTm(
+      n.lookup.u8PresentationDelay, timescale_to_ms(n.duration_units, n.timescale),
+      g_shoulddelay[n.handle]);
+  if (n.lookup.u8CurTime > saturating_add(n.lookup.u8AvailableStartTime, delay_s) &&
+      n.lookup.au4FirstPlay[n.type] == 1 && delay_s <= kShortestDelayS)
+    DASH_LOG_ERROR("presentationDelay < 12s\n");
+  DASH_LOG_MAIN("[tType == %d]--presentationDelay = %llu, g_ntp_offset = %llu\n", n.type,
+                static_cast<unsigned long long>(delay_s),
+                static_cast<unsigned long long>(g_ntp_offset[n.handle]));
+}
+
+// The first request of a playback, or the first after an MPD update.
+bool number_at_start(Numbering& n) {
+  IZAV_DASH_TABLE_LOOKUP_T& lookup = n.lookup;
+  const bool updated = lookup.au1MpdUpdate[n.type] != 0;
+  const uint64_t first_number = n.segment.u4StartNumber;
+  log_delay(n);
+  n.state.first_play_time = lookup.u8CurTime;
+  g_numbering[n.handle].first_available_start_s = lookup.u8AvailableStartTime;
+  DASH_LOG_MAIN("[tType == %d]--FirstPlayTime=%llu s, FirstAvailableStartTime=%llu\n", n.type,
+                static_cast<unsigned long long>(lookup.u8CurTime),
+                static_cast<unsigned long long>(lookup.u8AvailableStartTime));
+  uint64_t offset_ms = !n.anchor && updated ? wall_offset_ms(n) : offset_of(n, lookup.u8Time);
+  DASH_LOG_INFO("first playoffsetTime is (%llu) \n", static_cast<unsigned long long>(offset_ms));
+  int64_t position = position_at_offset(n, offset_ms);
+  if (n.timeline) {
+    DASH_LOG_MAIN("timeline & start number exist\n");
+    if (position < 0) {
+      position = position_of_time(n, lookup.u8Time);
+      offset_ms = offset_of(n, lookup.u8Time);
+    }
+  }
+  if (position < 0) return fail_position();
+  uint64_t number = static_cast<uint64_t>(position) + first_number;
+  // After an update the number never goes back.
+  if (updated && !n.period_changed && n.state.segment_number > number)
+    number = n.state.segment_number;
+  const int64_t time_position = position_of_time(n, lookup.u8Time);
+  if (time_position < 0) return fail_position();
+  const uint64_t time_number = static_cast<uint64_t>(time_position) + first_number;
+  const bool guard = n.depth_s >= kLeastGuardDepthS &&
+                     multiply(n.depth_s, n.timescale) / n.duration_units + time_number < number &&
+                     !n.anchor;
+  const bool same_time = n.state.prev_entry_time == lookup.u8Time;
+  if (updated && !n.period_changed && same_time && !guard) {
+    number = n.state.segment_number;
+    DASH_LOG_MAIN("After MPD update, request same time. so give same index(%llu)\n",
+                  static_cast<unsigned long long>(number));
+  }
+  const uint64_t drift_ms =
+      offset_ms > lookup.u8Time ? offset_ms - lookup.u8Time : lookup.u8Time - offset_ms;
+  if (updated && (n.depth_s == 0 || drift_ms < seconds_to_ms(n.depth_s))) {
+    DASH_LOG_MAIN("playoffset(%lld), u8Time(%lld), retrySameTime(%d)\n",
+                  static_cast<long long>(offset_ms), static_cast<long long>(lookup.u8Time),
+                  same_time ? 1 : 0);
+    number = same_time ? n.state.segment_number : time_number;
+  }
+  n.state.segment_number = number;
+  uint64_t& start_time = g_start_number_time[n.handle][n.type];
+  start_time =
+      n.timeline ? n.found.u8StartTimeMs
+                 : timescale_to_ms(multiply(number - first_number, n.duration_units), n.timescale);
+  DASH_LOG_MAIN("[tType == %d]--FirstStartIndex=%llu, StartNumberTime=%llu s\n", n.type,
+                static_cast<unsigned long long>(number),
+                static_cast<unsigned long long>(start_time));
+  if (n.period_changed || updated) return apply_multi_period_seek(n);
+  return true;
+}
+
+bool number_after_period_change(Numbering& n) {
+  IZAV_DASH_TABLE_LOOKUP_T& lookup = n.lookup;
+  const uint64_t now_s = lookup.u8CurTime;
+  const uint64_t since_s =
+      now_s > lookup.u8AvailableStartTime ? now_s - lookup.u8AvailableStartTime : 0;
+  const uint64_t offset_ms =
+      n.depth_s != 0 && n.depth_s > since_s ? offset_of(n, lookup.u8Time) : wall_offset_ms(n);
+  int64_t position = position_at_offset(n, offset_ms);
+  if (position < 0 && n.timeline) position = position_of_time(n, lookup.u8Time);
+  if (position < 0) return fail_position();
+  if (position < 1) {
+    DASH_LOG_INFO("[tType=%d]--new period first segment\n", n.type);
+    n.state.segment_number = n.segment.u4StartNumber;
+  } else {
+    n.state.segment_number = static_cast<uint64_t>(position) + n.segment.u4StartNumber;
+  }
+  DASH_LOG_MAIN(
+      "curTime=%llu,avalStTm=%llu,g_ntp_offset=%llu,curPeriodStartTimeMs=%llu,segmentStartNumber=%"
+      "d\n",
+      static_cast<unsigned long long>(now_s),
+      static_cast<unsigned long long>(lookup.u8AvailableStartTime),
+      static_cast<unsigned long long>(g_ntp_offset[n.handle]),
+      static_cast<unsigned long long>(n.period_start_ms), n.segment.u4StartNumber);
+  DASH_LOG_MAIN("[tType == %d]--Period change, new_index=%llu\n", n.type,
+                static_cast<unsigned long long>(n.state.segment_number));
+  return apply_multi_period_seek(n);
+}
+
+bool number_of_next_request(Numbering& n) {
+  const int64_t position = position_of_time(n, n.lookup.u8Time);
+  if (position < 0) return fail_position();
+  const uint64_t number = static_cast<uint64_t>(position) + n.segment.u4StartNumber;
+  if (number != n.state.segment_number + 1)
+    DASH_LOG_MAIN("[tType == %d]--Seek Get Entry(seekIndex = %llu, candidateIndex = %llu) ...\n",
+                  n.type, static_cast<unsigned long long>(number),
+                  static_cast<unsigned long long>(n.state.segment_number + 1));
+  n.state.segment_number = number;
+  return true;
+}
+
+// The URL with `number` over its number span, padded with zeros to the span's width.
+char* write_number(const Numbering& n, uint64_t number) {
+  const IZAV_DASH_SEGMENT_T& segment = n.segment;
+  const int width = segment.i4NumberLast - segment.i4NumberFirst + 1;
+  char text[kNumberTextSize];
+  std::snprintf(text, sizeof(text), "%0*" PRIu64, width > 0 ? width : 1, number);
+  const size_t url_length = std::strlen(segment.pu1Url);
+  const size_t number_length = std::strlen(text);
+  size_t size = kDefaultUrlSize;
+  if (url_length + number_length + 1 >= kDefaultUrlSize) {
+    size = url_length + number_length + 1;
+    DASH_LOG_INFO(
+        "[tType == %d]--MHP replaceUrl change default newUrl Length(new len == %d) ... \n", n.type,
+        static_cast<int>(size));
+  }
+  char* const url = static_cast<char*>(IZavDashPb_malloc(static_cast<uint32_t>(size)));
+  if (url == nullptr) {
+    DASH_LOG_ERROR("[tType == %d]--MHP replaceUrl failed ... \n", n.type);
+    return nullptr;
+  }
+  const size_t before = static_cast<size_t>(segment.i4NumberFirst);
+  const size_t after = std::min(url_length, static_cast<size_t>(segment.i4NumberLast) + 1);
+  std::snprintf(url, size, "%.*s%s%s", static_cast<int>(before), segment.pu1Url, text,
+                segment.pu1Url + after);
+  url[size - 1] = '\0';
+  DASH_LOG_INFO("[tType == %d]--new segment url is : %s... \n", n.type, url);
+  return url;
+}
+
+// The segment at `position` of the list, or its last one; a copy without its link.
+IZAV_DASH_SEGMENT_T segment_at(const IZAV_DASH_SEGMENT_T& list, uint64_t position) {
+  const IZAV_DASH_SEGMENT_T* segment = &list;
+  for (uint64_t i = 0; i < position && segment->ptNext != nullptr; i++) segment = segment->ptNext;
+  IZAV_DASH_SEGMENT_T copy = *segment;
+  copy.ptNext = nullptr;
+  return copy;
+}
+
+bool has_number_span(const IZAV_DASH_SEGMENT_T* segment) {
+  return segment != nullptr && segment->pu1Url != nullptr && segment->i4NumberFirst >= 0 &&
+         segment->i4NumberLast >= segment->i4NumberFirst &&
+         static_cast<size_t>(segment->i4NumberFirst) <= std::strlen(segment->pu1Url);
+}
+
+}  // namespace
+
+void reset_template_numbers(uint32_t handle) {
+  if (handle >= kHandleCount) return;
+  g_numbering[handle] = HandleNumbering{};
+  for (uint64_t& time : g_start_number_time[handle]) time = 0;
+}
+
+}  // namespace zavdash
+
+extern "C" {
+
+char* DashPb_Table_replaceUrl(uint32_t handle, IZAV_DASH_TABLE_LOOKUP_T* lookup,
+                              IZAV_DASH_SEGMENT_T* segment, uint64_t* number,
+                              const uint64_t* periodStart, uint32_t periodChanged) {
+  using namespace zavdash;
+  if (handle >= kHandleCount || lookup == nullptr || number == nullptr || periodStart == nullptr ||
+      lookup->tType >= kTrackTypeCount || !has_number_span(segment)) {
+    DASH_LOG_ERROR("MHP replaceUrl NO number to replace ... \n");
+    return nullptr;
+  }
+  const uint32_t rep_timescale = g_lookup_rep != nullptr ? g_lookup_rep->u4TimeScale : 0;
+  // Without a timescale the millisecond forms stand in, so no divisor is ever 0.
+  const bool units_known = rep_timescale != 0 && segment->u8Duration != 0;
+  const uint64_t duration_units = units_known ? segment->u8Duration : segment->u8DurationMs;
+  if (duration_units == 0) {
+    DASH_LOG_ERROR("MHP replaceUrl NO number to replace ... \n");
+    return nullptr;
+  }
+  const uint32_t type = lookup->tType;
+  const TableFacts facts = table_facts(handle);
+  const IZAV_DASH_TABLE_T* const table = dash_url_table[handle];
+  Numbering n{handle,
+              *lookup,
+              *segment,
+              *periodStart,
+              periodChanged == 1,
+              type,
+              units_known ? rep_timescale : kMillisecondTimescale,
+              duration_units,
+              facts.time_shift_buffer_depth_s > 0
+                  ? static_cast<uint64_t>(facts.time_shift_buffer_depth_s)
+                  : 0,
+              segment->fgTimeline == 1,
+              table != nullptr && table->fgMpdAnchor != 0,
+              {},
+              g_numbering[handle].track[type]};
+  DASH_LOG_INFO("[tType == %d]--cur_time(%llu) availableStartTm(%llu), period_time(%lld)\n", type,
+                static_cast<unsigned long long>(lookup->u8CurTime),
+                static_cast<unsigned long long>(lookup->u8AvailableStartTime),
+                static_cast<long long>(*periodStart));
+  DASH_LOG_INFO("[tType == %d]--cur period first segment url is : %s... \n", type, segment->pu1Url);
+  bool numbered = false;
+  if (lookup->au4FirstPlay[type] == 1 || lookup->au1MpdUpdate[type] != 0) {
+    numbered = number_at_start(n);
+  } else if (n.period_changed) {
+    numbered = number_after_period_change(n);
+  } else {
+    numbered = number_of_next_request(n);
+  }
+  if (!numbered) return nullptr;
+  lookup->au1MpdUpdate[type] = 0;
+  n.state.prev_entry_time = lookup->u8Time;
+  if (n.timeline) {
+    // The timing is that of the segment whose number is handed out.
+    n.found = segment_at(*segment, n.state.segment_number - segment->u4StartNumber);
+    lookup->u8DurationMs = n.found.u8DurationMs;
+    lookup->u8Time = n.found.u8StartTimeMs;
+    DASH_LOG_MAIN("u8Duration=%llu, start time is=%llu\n",
+                  static_cast<unsigned long long>(lookup->u8DurationMs),
+                  static_cast<unsigned long long>(lookup->u8Time));
+  }
+  *number = n.state.segment_number;
+  return write_number(n, *number);
+}
+
+int64_t DashPb_Table_findOffsetNumber(uint64_t timeMs, const IZAV_DASH_SEGMENT_T* list,
+                                      IZAV_DASH_SEGMENT_T* out) {
+  if (list == nullptr || out == nullptr) {
+    DASH_LOG_ERROR("The input parameter in findOffsetNumber is invalid \n");
+    return -1;
+  }
+  int64_t position = 0;
+  const IZAV_DASH_SEGMENT_T* segment = list;
+  for (;; segment = segment->ptNext, position++) {
+    if (segment->u8StartTimeMs <= timeMs &&
+        timeMs < zavdash::saturating_add(segment->u8StartTimeMs, segment->u8DurationMs)) {
+      DASH_LOG_INFO("we find segment offsetNumber (%lld)!\n", static_cast<long long>(position));
+      break;
+    }
+    if (segment->ptNext == nullptr) {
+      DASH_LOG_ERROR(
+          "playoffsetTime %llu > mpdTimeLine_endtime %llu, we should wait for server produce mpd\n",
+          static_cast<unsigned long long>(timeMs),
+          static_cast<unsigned long long>(zavdash::segment_end(*segment)));
+      break;
+    }
+  }
+  *out = *segment;
+  out->ptNext = nullptr;
+  return position;
+}
+
+uint64_t DashPb_Table_adjustDelayTm(uint64_t delay, uint64_t durationMs, uint8_t shouldDelay) {
+  if (delay != 0) {
+    DASH_LOG_INFO("MPD has suggested delay time .\n");
+    return delay;
+  }
+  if (shouldDelay != 1) return 0;
+  DASH_LOG_INFO("MPD has not suggested delay time.\n");
+  const uint64_t three = zavdash::kDelaySegments * durationMs;
+  return (three > zavdash::kLeastDefaultDelayMs ? three : zavdash::kLeastDefaultDelayMs) /
+         zavdash::kMsPerSecond;
+}
+}
