@@ -1,0 +1,251 @@
+#include "dash_table/language_queries.h"
+
+#include <cstring>
+
+#include "dash_table/track_queries.h"
+
+namespace zavdash::tracks {
+namespace {
+
+constexpr MissingTexts kLanguageTexts{kTableIsNullText, kInvalidParamText};
+constexpr char kIndexTooLargeText[] = "index is too large\n";
+
+// Role and accessibility bits of an adaptation set.
+constexpr uint64_t kRoleCaption = 0x1;
+constexpr uint64_t kRoleSubtitle = 0x2;
+constexpr uint64_t kRoleMain = 0x4;
+constexpr uint64_t kRoleAlternate = 0x8;
+constexpr uint64_t kRoleSupplementary = 0x10;
+constexpr uint64_t kRoleCommentary = 0x20;
+constexpr uint64_t kRoleDub = 0x40;
+constexpr uint64_t kRoleDescription = 0x80;
+constexpr uint64_t kRoleVisuallyImpaired = 0x100;
+constexpr uint64_t kRoleHardOfHearing = 0x200;
+
+constexpr uint32_t kKindCaptions = 2;
+constexpr uint32_t kKindDescription = 3;
+constexpr uint32_t kKindMainDescription = 5;
+constexpr uint32_t kKindSubtitle = 7;
+
+// The role rules that set the kind, in order; a later one overrides an earlier one.
+struct KindRule {
+  uint64_t bits;
+  uint32_t kind;
+  const char* line;
+};
+
+constexpr KindRule kKindRules[] = {
+    {kRoleMain | kRoleCaption, kKindCaptions, "main & captions exist, then kind is captions\n"},
+    {kRoleSupplementary | kRoleDescription, kKindDescription,
+     "supplement & description exist, then kind is description\n"},
+    {kRoleMain | kRoleDescription, kKindMainDescription,
+     "main & description exist, then kind is main-disc\n"},
+    {kRoleMain | kRoleSubtitle, kKindSubtitle, "main & subtitle exist, then kind is subtitle\n"},
+};
+
+// What the role bits of a subtitle set signal; logged, never written.
+struct SubtitlePurpose {
+  uint64_t bits;
+  bool exactly;  // the role bits equal `bits`, rather than include them
+  const char* line;
+};
+
+constexpr SubtitlePurpose kSubtitlePurposes[] = {
+    {kRoleMain | kRoleHardOfHearing, false,
+     "Subtitle for the hard of hearing in the same language as the programme\n"},
+    {kRoleAlternate, true,
+     "Subtitles providing a translation of the main audio of the programme\n"},
+    {kRoleCommentary, true, "Subtitles providing a additional information for the programme\n"},
+    {kRoleMain, true,
+     "Programme uses subtitles to translate foreign soundtrack or parts of soundtrack into "
+     "preferred language\n"},
+};
+
+constexpr size_t kLangTextChars = IZAV_DASH_PB_LANG_TEXT_LEN - 1;
+
+bool has_all(uint64_t flags, uint64_t bits) { return (flags & bits) == bits; }
+
+void copy_short_text(const char* source, char* text) {
+  const size_t length = strnlen(source, kLangTextChars);
+  std::memcpy(text, source, length);
+  text[length] = '\0';
+}
+
+void apply_kind_rules(const IZAV_DASH_ADAPTATIONSET_T& set, IZAV_DASH_PB_LANG_INFO_T& info) {
+  info.u4Kind = set.u4Kind;
+  for (const KindRule& rule : kKindRules) {
+    if (!has_all(set.u8RoleFlags, rule.bits)) continue;
+    DASH_LOG_INFO_AS("IZavDashPb_Table_GetLangsByIdx", "%s", rule.line);
+    info.u4Kind = rule.kind;
+  }
+}
+
+// The channel text of the set, else of its first representation that has one.
+const char* audio_channel_text(const IZAV_DASH_ADAPTATIONSET_T& set) {
+  if (set.pu1AudioChannelConfiguration != nullptr) return set.pu1AudioChannelConfiguration;
+  if (set.ptRepresentations == nullptr) return nullptr;
+  for (uint32_t rep = 0; rep < set.u4RepresentationSize; rep++) {
+    const char* const text = set.ptRepresentations[rep].pu1AudioChannelConfiguration;
+    if (text != nullptr) return text;
+  }
+  return nullptr;
+}
+
+void describe_audio(const IZAV_DASH_ADAPTATIONSET_T& set, uint32_t index,
+                    IZAV_DASH_PB_LANG_INFO_T& info) {
+  if (set.fgPreselEssential != 0) info.fgPreselEssential = 1;
+  if (set.fgPreselSupplemental != 0) info.fgPreselSupplemental = 1;
+  info.u4SelectionPriority = set.u4SelectionPriority;
+  info.u4Index = index;
+  if (set.pu1Lang != nullptr) {
+    copy_short_text(set.pu1Lang, info.au1Language);
+    // The back-end knows English only by its two-letter code.
+    if (std::strncmp(info.au1Language, "en-", 3) == 0) {
+      info.au1Language[2] = '\0';
+      DASH_LOG_MAIN_AS("IZavDashPb_Table_GetLangsByIdx",
+                       "en- case, set to en accroding to bakend\n");
+    }
+  }
+  const char* const channel = audio_channel_text(set);
+  if (channel != nullptr) copy_short_text(channel, info.au1AudioChannel);
+  if (has_all(set.u8RoleFlags, kRoleVisuallyImpaired | kRoleAlternate)) {
+    DASH_LOG_INFO_AS("IZavDashPb_Table_GetLangsByIdx", "broadcast mix AD\n");
+    info.fgAudioDescription = 1;
+  }
+  if (has_all(set.u8RoleFlags, kRoleMain | kRoleDub)) {
+    DASH_LOG_INFO_AS("IZavDashPb_Table_GetLangsByIdx",
+                     "main & dub exist, then translation is true\n");
+    info.fgTranslation = 1;
+  }
+  apply_kind_rules(set, info);
+}
+
+void describe_subtitle(const IZAV_DASH_ADAPTATIONSET_T& set, uint32_t index,
+                       IZAV_DASH_PB_LANG_INFO_T& info) {
+  info.u4Index = index;
+  if (set.pu1Lang != nullptr) copy_short_text(set.pu1Lang, info.au1Language);
+  info.u4Kind = set.u4Kind;
+  for (const SubtitlePurpose& purpose : kSubtitlePurposes) {
+    const bool signalled =
+        purpose.exactly ? set.u8RoleFlags == purpose.bits : has_all(set.u8RoleFlags, purpose.bits);
+    if (signalled) DASH_LOG_INFO_AS("IZavDashPb_Table_GetLangsByIdx", "%s", purpose.line);
+  }
+}
+
+// The common checks up to the period; null when refused, with `result` set.
+const IZAV_DASH_PERIOD_T* checked_period(const char* function, uint32_t handle, bool outputsGiven,
+                                         int32_t index, uint32_t& result) {
+  result = kQueryInvalid;
+  const IZAV_DASH_MPD_T* const presentation = checked_presentation(
+      function, handle, outputsGiven, kLanguageTexts, ClearAfter::kArguments, [] {});
+  if (presentation == nullptr) return nullptr;
+  const IZAV_DASH_PERIOD_T* const period = period_at(*presentation, index, false);
+  if (period == nullptr) {
+    DASH_LOG_ERROR_AS(function, "invalid mpd table\n");
+    result = kQueryNone;
+  }
+  return period;
+}
+
+// Set `set` of the period's audio sets; null with the line when the index is too large.
+const IZAV_DASH_ADAPTATIONSET_T* indexed_set(const char* function, const IZAV_DASH_PERIOD_T& period,
+                                             uint32_t type, uint32_t set) {
+  const IZAV_DASH_ADAPTATIONSET_T* const found = sets_of(period, type).at(set);
+  if (found == nullptr) DASH_LOG_ERROR_AS(function, kIndexTooLargeText);
+  return found;
+}
+
+size_t label_size(const IZAV_DASH_ADAPTATIONSET_T& set) {
+  if (set.pu1AudioChannelConfiguration != nullptr)
+    return std::strlen(set.pu1AudioChannelConfiguration);
+  size_t longest = 0;
+  if (set.ptRepresentations == nullptr) return longest;
+  for (uint32_t rep = 0; rep < set.u4RepresentationSize; rep++) {
+    const char* const text = set.ptRepresentations[rep].pu1AudioChannelConfiguration;
+    if (text != nullptr && std::strlen(text) > longest) longest = std::strlen(text);
+  }
+  return longest;
+}
+
+}  // namespace
+}  // namespace zavdash::tracks
+
+using namespace zavdash::tracks;
+using zavdash::kHandleCount;
+
+extern "C" {
+
+uint32_t IZavDashPb_Table_GetLangsByIdx(uint32_t handle, uint32_t type, int32_t index,
+                                        uint32_t u4Index, IZAV_DASH_PB_LANG_INFO_T* info) {
+  DASH_LOG_INFO("index = %d type = %d u4Index = %d\n", handle, type, u4Index);
+  uint32_t result = kQueryInvalid;
+  const IZAV_DASH_PERIOD_T* const period =
+      checked_period(__func__, handle, info != nullptr && type != kTrackThumbnail, index, result);
+  if (period == nullptr) return result;
+  if (type > kTrackThumbnail) {
+    DASH_LOG_ERROR("invalid type\n");
+    return kQueryInvalid;
+  }
+  const IZAV_DASH_ADAPTATIONSET_T* const set = indexed_set(__func__, *period, type, u4Index);
+  if (set == nullptr) return kQueryNone;
+  if (type == kTrackAudio) {
+    describe_audio(*set, u4Index, *info);
+  } else if (type == kTrackSubtitle) {
+    describe_subtitle(*set, u4Index, *info);
+  } else {
+    apply_kind_rules(*set, *info);
+  }
+  return kQueryDone;
+}
+
+uint32_t IZavDashPb_Table_GetAudioLabelSizeByIdx(uint32_t handle, int32_t index, uint32_t set,
+                                                 uint32_t* size) {
+  DASH_LOG_INFO("index = %d  u4AdaptId = %d\n", handle, set);
+  uint32_t result = kQueryInvalid;
+  const IZAV_DASH_PERIOD_T* const period =
+      checked_period(__func__, handle, size != nullptr, index, result);
+  if (period == nullptr) return result;
+  const IZAV_DASH_ADAPTATIONSET_T* const audio = indexed_set(__func__, *period, kTrackAudio, set);
+  if (audio == nullptr) return kQueryNone;
+  *size = static_cast<uint32_t>(label_size(*audio));
+  return kQueryDone;
+}
+
+uint32_t IZavDashPb_Table_GetLabelbyIdx(uint32_t handle, int32_t index, uint32_t set, uint32_t rep,
+                                        char* text) {
+  DASH_LOG_INFO("index = %d  u4AdaptId = %d u4RepreID  =%d\n", handle, set, rep);
+  uint32_t result = kQueryInvalid;
+  const IZAV_DASH_PERIOD_T* const period =
+      checked_period(__func__, handle, text != nullptr, index, result);
+  if (period == nullptr) return result;
+  const IZAV_DASH_ADAPTATIONSET_T* const audio = indexed_set(__func__, *period, kTrackAudio, set);
+  if (audio == nullptr) return kQueryNone;
+  if (audio->pu1AudioChannelConfiguration != nullptr) {
+    std::strcpy(text, audio->pu1AudioChannelConfiguration);
+    return kQueryDone;
+  }
+  if (audio->ptRepresentations == nullptr || rep >= audio->u4RepresentationSize) return kQueryNone;
+  const char* const label = audio->ptRepresentations[rep].pu1AudioChannelConfiguration;
+  if (label == nullptr) return kQueryNone;
+  std::strcpy(text, label);
+  DASH_LOG_INFO("copy audio channel from representation %s\n", text);
+  return kQueryDone;
+}
+
+uint32_t IZavDashPb_Ctrl_GetAdpSetIdNo(uint32_t handle, uint32_t type, int32_t index, uint32_t set,
+                                       uint32_t* id) {
+  DASH_LOG_INFO("index = %d type = %d adaptid = %d\n", handle, type, set);
+  uint32_t result = kQueryInvalid;
+  const IZAV_DASH_PERIOD_T* const period =
+      checked_period(__func__, handle, id != nullptr, index, result);
+  if (period == nullptr) return result;
+  if (type > kTrackSubtitle) {
+    DASH_LOG_ERROR("type is error\n");
+    return kQueryNone;
+  }
+  const IZAV_DASH_ADAPTATIONSET_T* const found = indexed_set(__func__, *period, type, set);
+  if (found == nullptr) return kQueryNone;
+  *id = static_cast<uint32_t>(found->i4AdaptId);
+  return kQueryDone;
+}
+}
