@@ -76,7 +76,6 @@ uint32_t format_text(const char* function, const FormatField& format, uint32_t h
 }  // namespace zavdash::tracks
 
 using namespace zavdash::tracks;
-using zavdash::kHandleCount;
 
 extern "C" {
 

@@ -171,7 +171,6 @@ size_t label_size(const IZAV_DASH_ADAPTATIONSET_T& set) {
 }  // namespace zavdash::tracks
 
 using namespace zavdash::tracks;
-using zavdash::kHandleCount;
 
 extern "C" {
 

@@ -84,7 +84,7 @@ void store_preselection_components(uint32_t handle, const std::vector<int32_t>& 
 
 using namespace zavdash;
 
-std::vector<int32_t> IZavDashPb_Table_MapPreComponent(std::string components,
+std::vector<int32_t> IZavDashPb_Table_MapPreComponent(const std::string& components,
                                                       const IZAV_DASH_ADAPTATIONSET_T* sets,
                                                       uint32_t count) {
   std::vector<int32_t> ids;

@@ -26,7 +26,7 @@ void store_preselection_components(uint32_t handle, const std::vector<int32_t>& 
 // of `components` name, in the order named; reading stops at the first word that is no integer,
 // and ids that name no set are skipped.
 ZAVDASH_EXPORT std::vector<int32_t> IZavDashPb_Table_MapPreComponent(
-    std::string components, const IZAV_DASH_ADAPTATIONSET_T* sets, uint32_t count);
+    const std::string& components, const IZAV_DASH_ADAPTATIONSET_T* sets, uint32_t count);
 
 extern "C" {
 
