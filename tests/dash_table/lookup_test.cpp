@@ -106,7 +106,7 @@ IZAV_DASH_ADAPTATIONSET_T* sets(const std::vector<SetShape>& shapes, uint32_t pe
 IZAV_DASH_PERIOD_T* period(const PeriodShape& shape, uint32_t index) {
   IZAV_DASH_PERIOD_T* const record = IZavDashPb_Table_calloc_Period();
   record->u4PeriodIndex = index;
-  std::snprintf(record->au1PeriodId, kPeriodIdSize, "p%u", index);
+  std::snprintf(record->au1PeriodId, kPeriodIdSize, "p%u", static_cast<unsigned>(index % 1000));
   record->u8StartTimeMs = shape.start_ms;
   record->u8DurationMs = shape.duration_ms;
   record->u4VideoAdaptationSetSize = static_cast<uint32_t>(shape.video.size());
