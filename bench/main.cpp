@@ -18,10 +18,23 @@
 namespace {
 
 struct Figure {
-  double measured_ms = 0.0;
-  double reference_ms = 0.0;
-  double allowed_ms = 0.0;
+  double measured = 0.0;
+  double reference = 0.0;
+  double allowed = 0.0;
+  const char* unit = "ms";
   std::string rule;
+};
+
+// The counter names of each unit that figures.h reports in.
+struct FigureUnit {
+  const char* measured;
+  const char* reference;
+  const char* allowed;
+  const char* printed;
+};
+constexpr FigureUnit kFigureUnits[] = {
+    {"measured_ms", "reference_ms", "allowed_ms", "ms"},
+    {"measured_bytes", "reference_bytes", "allowed_bytes", "B"},
 };
 
 // Prints as usual and keeps each figure; with repetitions, the median.
@@ -38,10 +51,10 @@ class FigureReporter : public benchmark::ConsoleReporter {
     std::printf("\n%-44s %12s %12s %7s  %-34s %s\n", "figure", "measured", "reference", "ratio",
                 "limit", "");
     for (const auto& [name, figure] : figures_) {
-      const bool within = figure.measured_ms <= figure.allowed_ms;
+      const bool within = figure.measured <= figure.allowed;
       all_within = all_within && within;
-      std::printf("%-44s %9.3f ms %9.3f ms %7.2f  %-34s %s\n", name.c_str(), figure.measured_ms,
-                  figure.reference_ms, figure.measured_ms / figure.reference_ms,
+      std::printf("%-44s %9.3f %-2s %9.3f %-2s %7.2f  %-34s %s\n", name.c_str(), figure.measured,
+                  figure.unit, figure.reference, figure.unit, figure.measured / figure.reference,
                   figure.rule.c_str(), within ? "within" : "OVER");
     }
     return all_within;
@@ -49,14 +62,17 @@ class FigureReporter : public benchmark::ConsoleReporter {
 
  private:
   void keep(const Run& run) {
-    if (run.error_occurred || run.iterations == 0 || run.counters.count("allowed_ms") == 0) return;
+    const FigureUnit* unit = nullptr;
+    for (const FigureUnit& candidate : kFigureUnits)
+      if (run.counters.count(candidate.allowed) != 0) unit = &candidate;
+    if (run.error_occurred || run.iterations == 0 || unit == nullptr) return;
     const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
     if (run.run_type == Run::RT_Aggregate && !median) return;
     const std::string name =
         run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
     if (!median && figures_.count(name) != 0) return;
-    figures_[name] = Figure{run.counters.at("measured_ms"), run.counters.at("reference_ms"),
-                            run.counters.at("allowed_ms"), run.report_label};
+    figures_[name] = Figure{run.counters.at(unit->measured), run.counters.at(unit->reference),
+                            run.counters.at(unit->allowed), unit->printed, run.report_label};
   }
 
   std::map<std::string, Figure> figures_;
