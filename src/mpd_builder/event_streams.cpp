@@ -9,6 +9,7 @@
 #include "mpd_builder/parental_rating.h"
 #include "runtime/allocator.h"
 #include "runtime/log.h"
+#include "runtime/timescale.h"
 
 namespace {
 
@@ -65,11 +66,13 @@ bool fill_message(const EventBuild& build, const MPDSchema::CEventType& event,
 // An Event without @presentationTime counts as starting with its period.
 void fill_times(const EventBuild& build, const MPDSchema::CEventType& event,
                 IZAV_DASH_EVENT_T* record, int j) {
+  // The period start counts in whole seconds; the products saturate rather than wrap.
+  const uint64_t whole_seconds_ms = build.period->u8StartTimeMs / kMsPerSecond * kMsPerSecond;
   const uint64_t period_start =
-      build.period->u8StartTimeMs / kMsPerSecond * build.stream->u4TimeScale;
+      zavdash::ms_to_timescale(whole_seconds_ms, build.stream->u4TimeScale);
   const auto presentation_time = event.presentationTime();
-  record->u8PresentationTime =
-      (presentation_time.exists() ? presentation_time.value() : 0) + period_start;
+  record->u8PresentationTime = zavdash::saturating_add(
+      presentation_time.exists() ? presentation_time.value() : 0, period_start);
   MPD_LOG_INFO_AS("mpeg_dash_setup_period",
                   "Period EventStream[%d] Event[%d] presentationTime is : %lld ...\n",
                   build.stream_index, j, static_cast<long long>(record->u8PresentationTime));

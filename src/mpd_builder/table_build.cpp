@@ -14,22 +14,22 @@ namespace {
 uint32_t parse_and_build(const char* function, uint32_t handle, char* path,
                          IZAV_DASH_MPD_T* presentation, uint32_t build_failed) {
   if (path == nullptr || presentation == nullptr) {
-    MPD_LOG_ERROR_AS(function, "invalid param\n");
+    DASH_LOG_ERROR_AS(function, "invalid param\n");
     return PARSER_GLUE_INVALID_PARAM;
   }
   // The binding's typed reads may raise; nothing leaves the glue.
   try {
     const uint32_t parsed = mpeg_dash_add_url_to_inst(path, g_parser_inst[handle]);
     if (parsed != PARSER_GLUE_OK) {
-      MPD_LOG_ERROR_AS(function, "parser mpd failed\n");
+      DASH_LOG_ERROR_AS(function, "parser mpd failed\n");
       return parsed;
     }
     if (mpeg_dash_create_segment_table(presentation, g_parser_inst[handle]) != kPresentationBuilt) {
-      MPD_LOG_ERROR_AS(function, "create table failed\n");
+      DASH_LOG_ERROR_AS(function, "create table failed\n");
       return build_failed;
     }
   } catch (...) {
-    MPD_LOG_ERROR_AS(function, "create table failed\n");
+    DASH_LOG_ERROR_AS(function, "create table failed\n");
     return build_failed;
   }
   return PARSER_GLUE_OK;

@@ -333,6 +333,15 @@ TEST_F(PresentationTest, BuildsEventStreamsOnThePresentationTimeline) {
   EXPECT_EQ(second.ptEvents[0].u8PresentationTime, 6u);
 }
 
+TEST_F(PresentationTest, EventTimesSaturateInsteadOfWrapping) {
+  const std::string events =
+      "<EventStream schemeIdUri=\"urn:example:events\" timescale=\"4294967295\">"
+      "<Event presentationTime=\"10\"/></EventStream>";
+  ASSERT_EQ(build(static_mpd(period_with("start=\"PT5000000000S\"", events + kVideoSet))),
+            kPresentationBuilt);
+  EXPECT_EQ(period().ptEventStreams[0].ptEvents[0].u8PresentationTime, UINT64_MAX);
+}
+
 TEST_F(PresentationTest, FlattensScte35XmlMessages) {
   const std::string events =
       "<EventStream schemeIdUri=\"urn:scte:scte35:2014:xml+bin\">"
