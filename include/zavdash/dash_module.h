@@ -1,0 +1,223 @@
+/* What the media framework compiles against to drive the module: the descriptor and the
+ * operation table that it finds in zavdash.so, the result codes of the control operations, the
+ * open options and the MPD anchor block, the application's callbacks, and the records that the
+ * settings operations hand through to the player back-end.
+ *
+ * Records that the framework fills or reads by byte offset have fixed layouts. Those that hold
+ * pointers are checked on the 32-bit television only; the others on every target. */
+#ifndef ZAVDASH_DASH_MODULE_H
+#define ZAVDASH_DASH_MODULE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+#define ZAVDASH_LAYOUT_CHECK(condition, text) static_assert(condition, text)
+#else
+#define ZAVDASH_LAYOUT_CHECK(condition, text) _Static_assert(condition, text)
+#endif
+
+#if UINTPTR_MAX == 0xFFFFFFFFu
+#define ZAVDASH_POINTER_LAYOUT_CHECK(condition, text) ZAVDASH_LAYOUT_CHECK(condition, text)
+#else
+#define ZAVDASH_POINTER_LAYOUT_CHECK(condition, text) ZAVDASH_LAYOUT_CHECK(1, text)
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Results of the control operations ------------------------------------------------------ */
+
+typedef enum dash_ctrl_result {
+  IZAV_DASH_PB_ERROR_CODE_OK = 0,
+  IZAV_DASH_PB_ERROR_CODE_FAIL = 1,
+  IZAV_DASH_PB_ERROR_CODE_NOT_INIT = 2,
+  IZAV_DASH_PB_ERROR_CODE_STATE = 3,
+  IZAV_DASH_PB_ERROR_CODE_INVALID = 4,
+  IZAV_DASH_PB_ERROR_CODE_NO_RESOURCE = 5,
+  /* Seek only. */
+  IZAV_DASH_PB_ERROR_CODE_SEEK_IGNORED = 20001,
+  IZAV_DASH_PB_ERROR_CODE_SEEK_IN_STOP = 20002
+} dash_ctrl_result;
+
+/* The number of playbacks that run side by side; handles are 0 to 3. */
+#define IZAV_DASH_PB_HANDLE_COUNT 4
+/* Bytes of an MPD URL, terminator included: Open refuses a URL of this length or more. */
+#define IZAV_DASH_PB_URL_SIZE 1024
+
+/* ---- The descriptor and the operation table --------------------------------------------------- */
+
+typedef void (*IZAV_DASH_MODULE_METHOD_T)(void);
+
+#define IZAV_DASH_MODULE_METHOD_COUNT 80
+#define IZAV_DASH_MODULE_INFO_VERSION 1
+
+typedef struct IZAV_DASH_MODULE_INFO_T {
+  uint32_t u4Version;                       /* 1 */
+  const char* pu1Name;                      /* "zavdash.so" */
+  const IZAV_DASH_MODULE_METHOD_T* ptMethods; /* Dash_Module_Methods */
+  uint32_t au4Reserved[33];                 /* 0 */
+} IZAV_DASH_MODULE_INFO_T;
+ZAVDASH_POINTER_LAYOUT_CHECK(sizeof(IZAV_DASH_MODULE_INFO_T) == 144, "descriptor size");
+
+/* Slot n holds the operation of slot n, cast to the generic type; slot 59 is null. */
+extern const IZAV_DASH_MODULE_METHOD_T Dash_Module_Methods[IZAV_DASH_MODULE_METHOD_COUNT];
+extern const IZAV_DASH_MODULE_INFO_T DASH_MODULE_INFO;
+
+/* ---- The application's callbacks --------------------------------------------------------------- */
+
+/* Events of a playback (the codes of app_events.h) with the tag given to Open. A pointer datum
+ * is valid only during the call. The result is not used. */
+typedef int32_t (*IZAV_DASH_PB_NOTIFY_CB)(uint32_t handle, uint32_t event, uint32_t tag,
+                                          uint64_t data);
+/* Subtitle data of the player back-end, passed on unchanged; event 1 to 5, or 0. */
+typedef int32_t (*IZAV_DASH_PB_SUBTITLE_CB)(uint32_t handle, uint32_t event, uintptr_t data1,
+                                            uintptr_t data2);
+/* EME DRM information of the player back-end; kind 1, 2, or 0. */
+typedef int32_t (*IZAV_DASH_PB_EME_CB)(uint32_t handle, uint32_t kind, uint32_t tag,
+                                       uintptr_t data1, uintptr_t data2);
+
+/* ---- Open options and the MPD anchor block ------------------------------------------------------ */
+
+typedef struct IZAV_DASH_PB_OPEN_PARAM_T {
+  char* pu1Proxy;
+  char* pu1UserAgent;
+  char* pu1Cookie;
+  uint32_t eDrmType;
+  uint8_t au1Reserved0[64];
+  uint32_t parental_age; /* 0: none */
+  uint8_t au1Reserved1[4];
+  char parental_region[12];
+  char* la_url;
+  char* customer_data;
+  uint32_t drm_instance; /* a DRM agent instance of the application; 0: none */
+  char* pu1ClientCert;
+  char* pu1RootCert;
+  char* pu1ClientCertKey;
+  uint32_t multi_instance;   /* 1 to 3; 0: none */
+  uint32_t engine_play_flag; /* 8: pre-buffered multi play */
+  char* action_token;
+  uint8_t* action_token_len; /* null: the token's text length */
+  uint32_t* video_rep_id;
+  uint32_t* audio_set_id;
+  uint32_t* subtitle_set_id;
+  uint64_t* begin_time;   /* ms */
+  uint64_t* current_time; /* ms */
+  char prefer_lang[4];    /* a first byte of 0: none */
+  uint8_t u1Reserved2;
+  uint8_t visual_impaired;
+  uint8_t hearing_impaired;
+  uint8_t u1Reserved3;
+  uint32_t customer_case;
+} IZAV_DASH_PB_OPEN_PARAM_T;
+ZAVDASH_POINTER_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_OPEN_PARAM_T) == 172, "open options size");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, parental_age) == 80,
+                             "open options parental age");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, la_url) == 100,
+                             "open options licence URL");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, multi_instance) == 124,
+                             "open options multi instance");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, begin_time) == 152,
+                             "open options begin time");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, prefer_lang) == 160,
+                             "open options language");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, customer_case) == 168,
+                             "open options customer case");
+
+/* The anchors of the MPD URL's fragment, passed by value. */
+typedef struct IZAV_DASH_PB_MPD_ANCHOR_T {
+  uint8_t u1Present; /* 0: the whole block is ignored */
+  uint8_t u1PeriodIdGiven;
+  char au1PeriodId[10];
+  uint8_t u1TimeGiven;
+  uint8_t au1Reserved0[3];
+  uint32_t u4Time;
+  uint32_t au4AdaptationSetIds[4];
+  uint8_t u1AdaptationSetGroupGiven;
+  uint8_t au1Reserved1[3];
+  uint32_t u4AdaptationSetGroup;
+} IZAV_DASH_PB_MPD_ANCHOR_T;
+ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_MPD_ANCHOR_T) == 44, "anchor block size");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_MPD_ANCHOR_T, u1TimeGiven) == 12, "anchor time flag");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_MPD_ANCHOR_T, au4AdaptationSetIds) == 20,
+                     "anchor adaptation-set ids");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_MPD_ANCHOR_T, u4AdaptationSetGroup) == 40,
+                     "anchor group");
+
+/* ---- Records handed through to the player back-end ---------------------------------------------- */
+
+typedef struct IZAV_DASH_PB_PARAM_T {
+  uint32_t eDashType;
+} IZAV_DASH_PB_PARAM_T;
+
+typedef struct IZAV_DASH_PB_MS_INFO_T {
+  uint32_t u4Word0;
+  uint8_t au1Reserved0[4];
+  uint64_t u8Word1;
+  uint32_t u4Word2;
+  uint8_t au1Reserved1[4];
+  uint64_t u8Word3;
+  uint32_t u4Word4;
+  uint32_t u4Word5;
+} IZAV_DASH_PB_MS_INFO_T;
+ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_MS_INFO_T) == 40, "multi-stream information size");
+
+typedef struct IZAV_DASH_PB_MS_OFFSET_T {
+  uint32_t u4Word0;
+  uint8_t au1Reserved[4];
+  uint64_t u8Word1;
+} IZAV_DASH_PB_MS_OFFSET_T;
+ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_MS_OFFSET_T) == 16, "multi-stream offset size");
+
+typedef struct IZAV_DASH_PB_FP_TIME_T {
+  uint64_t au8Times[3];
+} IZAV_DASH_PB_FP_TIME_T;
+ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_FP_TIME_T) == 24, "first-present-time size");
+
+typedef struct IZAV_DASH_PB_RECT_T {
+  uint32_t au4Words[4];
+} IZAV_DASH_PB_RECT_T;
+ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_RECT_T) == 16, "rectangle size");
+
+/* ---- The control operations of a playback's life ----------------------------------------------- */
+
+uint32_t IZavDashPb_Ctrl_Init(void);
+uint32_t IZavDashPb_Ctrl_Terminate(void);
+uint32_t IZavDashPb_Ctrl_Open(uint32_t* handle, IZAV_DASH_PB_NOTIFY_CB callback, const char* url,
+                              uint32_t tag, const IZAV_DASH_PB_OPEN_PARAM_T* options,
+                              IZAV_DASH_PB_MPD_ANCHOR_T anchors);
+uint32_t IZavDashPb_Ctrl_Close(uint32_t handle);
+uint32_t IZAVDashPb_Ctrl_Play(uint32_t handle, uint32_t mode, uint64_t timeMs);
+uint32_t IZAVDashPb_Ctrl_Pause(uint32_t handle);
+uint32_t IZavDashPb_Ctrl_Seek(uint32_t handle, uint64_t timeMs, uint8_t mode);
+uint32_t IZavDashPb_Ctrl_Stop(uint32_t handle);
+uint32_t IZavDashPb_Ctrl_Stop_Async(uint32_t handle);
+uint32_t IZavDashPb_Ctrl_SetSpeed(uint32_t handle, uint32_t speed);
+
+uint32_t IZavDashPb_Ctrl_SetDashParams(uint32_t* handle, IZAV_DASH_PB_PARAM_T params);
+uint32_t IZavDashPb_Ctrl_SetPlayFlag(uint32_t handle, uint32_t flags);
+uint32_t IZavDashPb_Ctrl_SetMSflag(uint32_t handle, uint8_t flag);
+uint32_t IZavDashPb_Ctrl_SetMSInfo(uint32_t handle, IZAV_DASH_PB_MS_INFO_T info);
+uint32_t IZavDashPb_Ctrl_SetMSOffset(uint32_t handle, IZAV_DASH_PB_MS_OFFSET_T offset);
+uint32_t IZavDashPb_Ctrl_SetFPTime(uint32_t handle, IZAV_DASH_PB_FP_TIME_T times);
+/* `record` is the player back-end's encrypt-information record, handed on unchanged. */
+uint32_t IZavDashPb_Ctrl_SetEncryptInfo(uint32_t handle, void* record);
+uint32_t IZavDashPb_Ctrl_SetDisplayRectangle(uint32_t handle, const IZAV_DASH_PB_RECT_T* first,
+                                             const IZAV_DASH_PB_RECT_T* second);
+uint32_t IZavDashPb_Ctrl_DebugMpdParser(char* path);
+uint32_t IZavDashPb_Ctrl_GetPlaybackState(uint32_t handle, uint32_t* status);
+uint32_t IZavDashPb_Ctrl_GetpbHandle(uint32_t handle, uint32_t* player);
+uint32_t IZavDashPb_Ctrl_GetState(uint32_t handle, uint32_t* state);
+
+uint32_t IZavDashPb_Ctrl_RegisterSubtitleCB(uint32_t handle, uint32_t pbArg,
+                                            IZAV_DASH_PB_SUBTITLE_CB callback);
+uint32_t IZavDashPb_Ctrl_RegisterEMEDrm(uint32_t handle, uint32_t pbArg,
+                                        IZAV_DASH_PB_EME_CB callback);
+uint32_t IZavDashPb_Ctrl_SubtitleDateRelease(uint32_t handle, uint32_t kind, uintptr_t data);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZAVDASH_DASH_MODULE_H */

@@ -1,0 +1,25 @@
+// The live refresh thread "Dash_Dynamic" and the live time functions that the rest of the
+// control side reads.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Body of the live refresh thread, created by the control thread. Ends when it finds
+// `live_thread_exit` set: clears it and `live_thread`, posts `ctrl_sem` last.
+void* DashPb_Dynamic_Thread_Main(void* argument);
+
+// Live times in ms; all ones for none. Called with the controller mutex held.
+uint64_t DashPb_getT0Tm(uint32_t handle);
+uint64_t DashPb_getSeekStartTime(uint32_t handle);
+uint64_t DashPb_getSeekEndTime(uint32_t handle);
+
+// The current period, adaptation-set and representation numbers of stream type `type` (2 video,
+// 3 audio, 4 subtitle); 0, 0, 0 when there are none. Called without the controller mutex.
+void DashPb_getCurrentID(uint32_t handle, uint32_t status, uint32_t type, uint32_t* period,
+                         uint32_t* adaptationSet, uint32_t* representation);
+
+// Resolves the on-load xlinks of the handle's MPD file until none is left. 0 done.
+uint32_t DashPb_Xlink_OnLoad_check(uint32_t handle);
+}

@@ -1,0 +1,44 @@
+// The DRM integration as the control side calls it: loading the agent library, the DRM thread,
+// the per-playback DRM record, the kind decision and the licence flows. Results: 0 success or
+// nothing to do; the flows also answer 1 failure and 13 (PlayReady licence missing or expired).
+#pragma once
+
+#include <cstdint>
+
+#include "dash_drm/drm_record.h"
+#include "zavdash/dash_module.h"
+
+extern "C" {
+
+// Loads "libzavdrm.so" and resolves its five entry points; makes the DRM close semaphore. 0, or
+// non-zero with the library closed again.
+int32_t IZavDashPb_Ctrl_DrmFunInit(void);
+
+// Starts the DRM thread "Dash_Drm"; 0 when it was created.
+int32_t IZavPb_Drm_Lancher(void);
+// Ends the DRM thread and waits until it has ended.
+uint32_t IZavPb_DrmThread_close(void);
+// Queues the licence flow of the record's `eDrmType` on the DRM thread. It answers the control
+// thread later with DASH_CTRL_SETENCRYPTINFO or DASH_CTRL_NO_DRM_MSG for the handle. 0 queued.
+// `url` must stay readable until that answer has arrived.
+uint32_t IZavPb_DrmThread_run(uint32_t handle, IZavDashPb_Drm_INFO_T* drm, uint8_t handleUsed,
+                              const char* url, uint32_t flags);
+
+// Resets the record and copies the DRM fields of the options (which may be null). 0, or 5 when a
+// copy cannot be allocated. Under the controller mutex.
+uint32_t IZavDashPb_Drm_ParamInit(uint32_t handle, IZavDashPb_Drm_INFO_T* drm,
+                                  const IZAV_DASH_PB_OPEN_PARAM_T* options);
+// Closes the agent instance that the module opened, frees the copies, clears the record.
+int32_t IZavDashPb_Drm_reset_DRM(uint32_t handle, IZavDashPb_Drm_INFO_T* drm);
+// Frees the content-id copies of the encrypt information and zeroes it.
+void IZavDashPb_Drm_clear_CID(IZavDashPb_Drm_INFO_T* drm);
+// 0 when the agent reports the instance valid, 1 when not, 4 for a handle of 4 or more.
+uint32_t IZavDashPb_Drm_QueryResult(uint32_t handle, uint32_t instance);
+// The DRM flow type that the table's protection signalling and the record ask for.
+uint32_t IZavDashPb_Drm_Judge_DrmType(uint32_t handle, const IZavDashPb_Drm_INFO_T* drm);
+// Runs the licence flow of `eDrmType` on the calling thread.
+uint32_t IZavDashPb_Drm_DRMflow(uint32_t handle, IZavDashPb_Drm_INFO_T* drm, uint8_t handleUsed,
+                                uint32_t flags);
+// Writes "urn:marlin:kid:" and the 32 lower-case hexadecimal digits of the key id.
+void IZavDashPb_Drm_KID_to_CID(const uint8_t keyId[16], char* out);
+}

@@ -1,0 +1,44 @@
+// The DRM record of a playback: the agent instance it uses, the licence parameters copied from
+// the open options, and the encrypt information that the control thread hands to the player
+// back-end. One lives in each playback record; the controller mutex guards it.
+#pragma once
+
+#include <cstdint>
+
+#include "zavpb_ctrl.h"
+
+extern "C" {
+
+// DRM flow types of a playback.
+enum IZAV_DASH_DRM_TYPE : uint32_t {
+  IZAV_DASH_DRM_NONE = 0,
+  IZAV_DASH_DRM_UNKNOWN = 1,  // treated as none
+  IZAV_DASH_DRM_CENC = 2,     // common encryption without a key flow
+  IZAV_DASH_DRM_PLAYREADY20 = 0x1002,
+  IZAV_DASH_DRM_MARLIN = 0x3001,
+  IZAV_DASH_DRM_EME_CLEARKEY = 0x4001,
+  IZAV_DASH_DRM_EME_PLAYREADY = 0x4002,
+  IZAV_DASH_DRM_EME_WIDEVINE = 0x4003,
+};
+
+struct IZavDashPb_Drm_INFO_T {
+  uint32_t u4DrmHandle;     // agent instance; 0 none
+  uint8_t is_DashOpenDRM;   // the PlayReady flow opened the instance; only then is it closed
+  int32_t i4ProcessResult;  // last asynchronous processing result; -1 after release
+  char* u4actiontoken;      // Marlin action token copy, NUL-terminated; null when none
+  uint32_t eDrmType;        // an IZAV_DASH_DRM_TYPE
+  uint32_t u4actiontoken_len;
+  char* LA_URL;
+  uint32_t LA_URL_len;
+  char* CUSTOMER_DATA;
+  uint8_t CUSTOMER_DATA_len;
+  char* USER_AGENT;
+  uint8_t USER_AGENT_len;
+  IZAV_PB_CTRL_ENCRYPT_INFO_T lorq_drm;
+  uint8_t is_EncryptSet;  // encrypt information was handed to the player back-end
+  uint8_t is_MS3;
+  uint8_t is_ApsetDRM;  // the application's instance was reported valid by the agent
+  uint8_t is_PostedDRM;
+  int32_t i4DrmErrorType;  // result of the last licence flow run by the DRM thread
+};
+}
