@@ -166,9 +166,9 @@ uint32_t IZavDashPb_Table_getBBPeriodTime(uint32_t handle, const char* id, uint6
 }
 
 uint32_t IZavDashPb_Table_getAdaptationSetById(const IZAV_DASH_PERIOD_T* period,
-                                               uint8_t anchorPresent,
-                                               const uint32_t* adaptationSetIds, int32_t* choice) {
-  if (anchorPresent == 0 || period == nullptr || adaptationSetIds == nullptr ||
+                                               IZAV_DASH_PB_MPD_ANCHOR_T anchor, int32_t* choice) {
+  const uint32_t* const adaptationSetIds = anchor.au4AdaptationSetIds;
+  if (anchor.u1Present == 0 || period == nullptr ||
       adaptationSetIds[zavdash::kAnchorIdsGiven] == 0 || choice == nullptr) {
     DASH_LOG_ERROR("mpd Andchor is not exit or Andchor adaptationSet ID not exit\n");
     return zavdash::kAnchorUnusable;

@@ -12,6 +12,7 @@
 
 #include "dash_table/records.h"
 #include "runtime/handle.h"
+#include "zavdash/dash_module.h"
 
 extern "C" {
 
@@ -57,14 +58,13 @@ int32_t IZavDashPb_Table_getPeriodByPeroidId(uint32_t handle, const char* id,
 uint32_t IZavDashPb_Table_getBBPeriodTime(uint32_t handle, const char* id, uint64_t* out);
 
 // Applies the adaptation-set ids of an MPD anchor to the first choice of the period. The anchor
-// is usable when `anchorPresent` is not 0 and `adaptationSetIds` (the anchor's four words: a
-// given flag, then the video, audio and subtitle ids) is given with its flag set. `choice` holds
-// the video, audio and subtitle adaptation-set indices; a kind still at -1 becomes 0 when the
-// anchor's id for it equals the position field of the period's first adaptation set of that
-// kind. 0, or 1 when the anchor is not usable.
+// is usable when its present byte is set and the first of its four adaptation-set words (a given
+// flag; the video, audio and subtitle ids follow) is not 0. `choice` holds the video, audio and
+// subtitle adaptation-set indices; a kind still at -1 becomes 0 when the anchor's id for it
+// equals the position field of the period's first adaptation set of that kind. 0, or 1 when the
+// anchor is not usable.
 uint32_t IZavDashPb_Table_getAdaptationSetById(const IZAV_DASH_PERIOD_T* period,
-                                               uint8_t anchorPresent,
-                                               const uint32_t* adaptationSetIds, int32_t* choice);
+                                               IZAV_DASH_PB_MPD_ANCHOR_T anchor, int32_t* choice);
 }
 
 namespace zavdash {

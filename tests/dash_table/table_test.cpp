@@ -192,6 +192,13 @@ TEST_F(TableTest, TimeBeforePeriodSumsTheEarlierDurations) {
   EXPECT_EQ(IZavDashPb_Table_getBBPeriodTime(kHandleCount, "first", &before_ms), 4u);
 }
 
+IZAV_DASH_PB_MPD_ANCHOR_T anchor_with(uint8_t present, const uint32_t (&ids)[4]) {
+  IZAV_DASH_PB_MPD_ANCHOR_T anchor{};
+  anchor.u1Present = present;
+  for (size_t i = 0; i < 4; i++) anchor.au4AdaptationSetIds[i] = ids[i];
+  return anchor;
+}
+
 TEST(TableAnchorTest, AnchorIdsChooseTheFirstAdaptationSetOfEachKind) {
   IZAV_DASH_PERIOD_T period{};
   IZAV_DASH_ADAPTATIONSET_T video[2]{};
@@ -220,7 +227,7 @@ TEST(TableAnchorTest, AnchorIdsChooseTheFirstAdaptationSetOfEachKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int32_t choice[3] = {c.choice_in[0], c.choice_in[1], c.choice_in[2]};
-    EXPECT_EQ(IZavDashPb_Table_getAdaptationSetById(&period, 1, c.ids, choice), 0u);
+    EXPECT_EQ(IZavDashPb_Table_getAdaptationSetById(&period, anchor_with(1, c.ids), choice), 0u);
     EXPECT_EQ(choice[0], c.choice_out[0]);
     EXPECT_EQ(choice[1], c.choice_out[1]);
     EXPECT_EQ(choice[2], c.choice_out[2]);
@@ -229,9 +236,9 @@ TEST(TableAnchorTest, AnchorIdsChooseTheFirstAdaptationSetOfEachKind) {
   const uint32_t not_given[4] = {0, 0, 0, 0};
   const uint32_t given[4] = {1, 0, 0, 0};
   int32_t choice[3] = {-1, -1, -1};
-  EXPECT_EQ(IZavDashPb_Table_getAdaptationSetById(&period, 1, not_given, choice), 1u);
-  EXPECT_EQ(IZavDashPb_Table_getAdaptationSetById(&period, 0, given, choice), 1u);
-  EXPECT_EQ(IZavDashPb_Table_getAdaptationSetById(nullptr, 1, given, choice), 1u);
+  EXPECT_EQ(IZavDashPb_Table_getAdaptationSetById(&period, anchor_with(1, not_given), choice), 1u);
+  EXPECT_EQ(IZavDashPb_Table_getAdaptationSetById(&period, anchor_with(0, given), choice), 1u);
+  EXPECT_EQ(IZavDashPb_Table_getAdaptationSetById(nullptr, anchor_with(1, given), choice), 1u);
   EXPECT_EQ(choice[0], -1);
 }
 
