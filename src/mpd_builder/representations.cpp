@@ -105,17 +105,22 @@ bool copy_channel_configuration(RepresentationBuild& build) {
   return false;
 }
 
-void inherit_playout_values(RepresentationBuild& build) {
+void inherit_playout_rate(RepresentationBuild& build) {
   if (build.view.maxPlayoutRate().exists()) {
     build.record->dMaxPlayoutRate = build.view.maxPlayoutRate().value();
   } else if (build.set_view.maxPlayoutRate().exists()) {
     build.record->dMaxPlayoutRate = build.set_view.maxPlayoutRate().value();
   }
+}
+
+// Read after the in-band events and DRM, so that a record whose build failed there keeps -1.
+bool inherit_start_with_sap(RepresentationBuild& build) {
   if (build.view.startWithSAP().exists()) {
     build.record->i4StartWithSAP = static_cast<int32_t>(build.view.startWithSAP().value());
   } else if (build.set_view.startWithSAP().exists()) {
     build.record->i4StartWithSAP = static_cast<int32_t>(build.set_view.startWithSAP().value());
   }
+  return true;
 }
 
 bool build_inband_and_drm(RepresentationBuild& build) {
@@ -188,9 +193,9 @@ bool fill_record(RepresentationBuild& build, uint32_t index) {
       !copy_channel_configuration(build)) {
     return false;
   }
-  inherit_playout_values(build);
-  return build_inband_and_drm(build) && read_essential_properties(build) &&
-         read_supplemental_properties(build) &&
+  inherit_playout_rate(build);
+  return build_inband_and_drm(build) && inherit_start_with_sap(build) &&
+         read_essential_properties(build) && read_supplemental_properties(build) &&
          mpeg_dash_setup_segment_url(record, build.entry, build.period_view, build.period,
                                      build.set_view) == kBuilt;
 }
