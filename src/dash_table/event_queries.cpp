@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "dash_table/table.h"
 #include "dash_table/timing_queries.h"
-#include "runtime/handle.h"
+#include "dash_table/track_queries.h"
 #include "runtime/log.h"
 #include "runtime/timescale.h"
 
@@ -18,6 +17,19 @@ constexpr size_t kDispatchTypeLen = IZAV_DASH_EVENT_CUE_DISPATCH_TYPE_LEN;
 constexpr size_t kMessageLen = IZAV_DASH_EVENT_CUE_MESSAGE_LEN;
 enum TrackType : uint32_t { kVideo = 0, kAudio = 1, kSubtitle = 2 };
 enum InbandLevel : uint32_t { kLevelAdaptationSet = 0, kLevelRepresentation = 1 };
+
+using tracks::EmptyPeriods;
+using tracks::PeriodCheck;
+using tracks::QueryRefusals;
+
+// The cue query takes the period at its index as it is; the stream queries skip empty periods
+// and answer 1 without a presentation.
+constexpr QueryRefusals kCueRefusals{{tracks::kTableIsNullText}, {"table's mpd is null\n"}};
+constexpr PeriodCheck kCuePeriod{EmptyPeriods::kTaken, {"mpd's period is null \n"}};
+constexpr QueryRefusals kStreamRefusals{{tracks::kTableIsNullText},
+                                        {"mpd is null \n", tracks::kQueryNone}};
+constexpr PeriodCheck kStreamPeriod{EmptyPeriods::kSkipped,
+                                    {"period is null \n", tracks::kQueryNone}};
 
 struct CueTimes {
   uint64_t start_ms;
@@ -127,18 +139,6 @@ void fill_cue(const DueEvent& due, IZAV_DASH_EVENT_CUE_T& cue) {
   write_message(*due.event, cue.au1MessageData);
 }
 
-bool is_empty(const IZAV_DASH_PERIOD_T& period) {
-  return period.u4VideoAdaptationSetSize == 0 && period.u4AudioAdaptationSetSize == 0 &&
-         period.u4SubtitleAdaptationSetSize == 0;
-}
-
-// The period at the index, or the first non-empty one after it.
-IZAV_DASH_PERIOD_T* non_empty_period_at(IZAV_DASH_PERIOD_T* first, int32_t index) {
-  IZAV_DASH_PERIOD_T* period = DashPb_Table_getCurPeriod(first, index);
-  while (period != nullptr && is_empty(*period)) period = period->ptNext;
-  return period;
-}
-
 struct AdaptationSets {
   uint32_t count;
   const IZAV_DASH_ADAPTATIONSET_T* sets;
@@ -178,30 +178,18 @@ void answer_inband(uint32_t size, const IZAV_DASH_INBANDEVENT_T* first, uint32_t
 }  // namespace
 }  // namespace zavdash
 
+using zavdash::tracks::QueryFrame;
+
 extern "C" {
 
 uint32_t IZavDashPb_Ctrl_GetEventStream(uint32_t handle, int32_t periodIndex, uint64_t curTimeMs,
                                         IZAV_DASH_EVENT_CUE_T* cue, uint8_t ntpLive) {
   DASH_LOG_INFO("index = %d  PeriodId = %d curTime = %lld\n", handle, periodIndex,
                 static_cast<long long>(curTimeMs));
-  if (handle >= zavdash::kHandleCount || cue == nullptr) {
-    DASH_LOG_ERROR("invalid param\n");
-    return 4;
-  }
-  if (dash_url_table[handle] == nullptr) {
-    DASH_LOG_ERROR("table is null\n");
-    return 4;
-  }
-  const IZAV_DASH_MPD_T* mpd = dash_url_table[handle]->ptMpd;
-  if (mpd == nullptr) {
-    DASH_LOG_ERROR("table's mpd is null\n");
-    return 4;
-  }
-  const IZAV_DASH_PERIOD_T* period = DashPb_Table_getCurPeriod(mpd->ptPeriods, periodIndex);
-  if (period == nullptr) {
-    DASH_LOG_ERROR("mpd's period is null \n");
-    return 4;
-  }
+  QueryFrame frame(__func__, handle, cue != nullptr, zavdash::kCueRefusals);
+  if (frame.refused()) return frame.result();
+  const IZAV_DASH_PERIOD_T* const period = frame.period(periodIndex, zavdash::kCuePeriod);
+  if (period == nullptr) return frame.result();
   if (period->u4EventStreamSize == 0 || period->ptEventStreams == nullptr) {
     DASH_LOG_ERROR("period has no eventStream!\n");
     return 1;
@@ -228,24 +216,11 @@ uint32_t IZavDashPb_Table_GetCurrentEventStream(uint32_t handle, int32_t periodI
   DASH_LOG_INFO("curPeridId(%d)\n", periodIndex);
   DASH_LOG_INFO("index = %d, hasInbandEvent = %d\n", handle,
                 hasEventStream != nullptr ? static_cast<int>(*hasEventStream) : 0);
-  if (handle >= zavdash::kHandleCount || hasEventStream == nullptr || eventStreams == nullptr) {
-    DASH_LOG_ERROR("invalid param\n");
-    return 4;
-  }
-  if (dash_url_table[handle] == nullptr) {
-    DASH_LOG_ERROR("table is null\n");
-    return 4;
-  }
-  const IZAV_DASH_MPD_T* mpd = dash_url_table[handle]->ptMpd;
-  if (mpd == nullptr) {
-    DASH_LOG_ERROR("mpd is null \n");
-    return 1;
-  }
-  const IZAV_DASH_PERIOD_T* period = zavdash::non_empty_period_at(mpd->ptPeriods, periodIndex);
-  if (period == nullptr) {
-    DASH_LOG_ERROR("period is null \n");
-    return 1;
-  }
+  QueryFrame frame(__func__, handle, hasEventStream != nullptr && eventStreams != nullptr,
+                   zavdash::kStreamRefusals);
+  if (frame.refused()) return frame.result();
+  const IZAV_DASH_PERIOD_T* const period = frame.period(periodIndex, zavdash::kStreamPeriod);
+  if (period == nullptr) return frame.result();
   if (period->u4EventStreamSize == 0 || period->ptEventStreams == nullptr) {
     *hasEventStream = 0;
     DASH_LOG_MAIN("Do not have EventStream\n");
@@ -266,24 +241,10 @@ uint32_t IZavDashPb_Table_GetCurrentInbandEvent(uint32_t handle, int32_t periodI
   if (found != nullptr) *found = 0;
   DASH_LOG_INFO("curPeridId(%d), curAdaptId(%d), curRepId(%d), curInstance(%d).\n", periodIndex,
                 adaptationSetIndex, representationIndex, handle);
-  if (handle >= zavdash::kHandleCount) {
-    DASH_LOG_ERROR("invalid param\n");
-    return 4;
-  }
-  if (dash_url_table[handle] == nullptr) {
-    DASH_LOG_ERROR("table is null\n");
-    return 4;
-  }
-  const IZAV_DASH_MPD_T* mpd = dash_url_table[handle]->ptMpd;
-  if (mpd == nullptr) {
-    DASH_LOG_ERROR("mpd is null \n");
-    return 1;
-  }
-  const IZAV_DASH_PERIOD_T* period = zavdash::non_empty_period_at(mpd->ptPeriods, periodIndex);
-  if (period == nullptr) {
-    DASH_LOG_ERROR("period is null \n");
-    return 1;
-  }
+  QueryFrame frame(__func__, handle, true, zavdash::kStreamRefusals);
+  if (frame.refused()) return frame.result();
+  const IZAV_DASH_PERIOD_T* const period = frame.period(periodIndex, zavdash::kStreamPeriod);
+  if (period == nullptr) return frame.result();
   zavdash::AdaptationSets sets{};
   if (!zavdash::sets_of_track(*period, trackType, sets) || sets.sets == nullptr ||
       adaptationSetIndex >= sets.count)

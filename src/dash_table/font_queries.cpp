@@ -1,7 +1,6 @@
 #include "dash_table/font_queries.h"
 
-#include "dash_table/table.h"
-#include "runtime/handle.h"
+#include "dash_table/track_queries.h"
 #include "runtime/log.h"
 
 namespace zavdash {
@@ -9,12 +8,19 @@ namespace {
 
 constexpr uint32_t kNoFont = 0;
 
+constexpr tracks::QueryRefusals kFontRefusals{{tracks::kTableIsNullText},
+                                              {tracks::kInvalidParamText}};
+constexpr tracks::PeriodCheck kFontPeriod{tracks::EmptyPeriods::kTaken,
+                                          {"invalid mpd table\n", tracks::kQueryNone}};
+
 void copy_font(const IZAV_DASH_SUBTITLEFONT_T* from, IZAV_DASH_SUBTITLEFONT_T* to) {
   *to = from != nullptr ? *from : IZAV_DASH_SUBTITLEFONT_T{};
 }
 
 }  // namespace
 }  // namespace zavdash
+
+using zavdash::tracks::QueryFrame;
 
 extern "C" {
 
@@ -24,24 +30,11 @@ uint32_t IZavDashPb_Table_getSubtitleFontInfo(uint32_t handle, int32_t periodInd
                                               IZAV_DASH_SUBTITLEFONT_T* font, uint32_t* fontKind) {
   DASH_LOG_INFO("index = %d  u4periodId = %d u4AdaptId = %d curRepId = %d \n", handle, periodIndex,
                 adaptationSetIndex, representationIndex);
-  if (handle >= zavdash::kHandleCount || font == nullptr || fontKind == nullptr) {
-    DASH_LOG_ERROR("invalid param\n");
-    return 4;
-  }
-  if (dash_url_table[handle] == nullptr) {
-    DASH_LOG_ERROR("table is null\n");
-    return 4;
-  }
-  const IZAV_DASH_MPD_T* mpd = dash_url_table[handle]->ptMpd;
-  if (mpd == nullptr) {
-    DASH_LOG_ERROR("invalid param\n");
-    return 4;
-  }
-  const IZAV_DASH_PERIOD_T* period = DashPb_Table_getCurPeriod(mpd->ptPeriods, periodIndex);
-  if (period == nullptr) {
-    DASH_LOG_ERROR("invalid mpd table\n");
-    return 1;
-  }
+  QueryFrame frame(__func__, handle, font != nullptr && fontKind != nullptr,
+                   zavdash::kFontRefusals);
+  if (frame.refused()) return frame.result();
+  const IZAV_DASH_PERIOD_T* const period = frame.period(periodIndex, zavdash::kFontPeriod);
+  if (period == nullptr) return frame.result();
   if (period->ptSubtitleAdaptationSets == nullptr ||
       adaptationSetIndex >= period->u4SubtitleAdaptationSetSize) {
     DASH_LOG_ERROR("index is too large\n");

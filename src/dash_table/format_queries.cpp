@@ -8,7 +8,7 @@
 namespace zavdash::tracks {
 namespace {
 
-constexpr MissingTexts kFormatTexts{kInvalidParamTableText, kTableDestroyedText};
+constexpr QueryRefusals kFormatTexts{{kInvalidParamTableText}, {kTableDestroyedText}};
 
 // One format text: the kind and the set field it comes from, with the names its lines carry.
 struct FormatField {
@@ -111,7 +111,7 @@ uint32_t IZavDashPb_Table_getCurAudioCodec(uint32_t handle, int32_t period, uint
 
 uint32_t IZavDashPb_Table_getAudioCodec(uint32_t handle, int32_t index, char* text, uint32_t size) {
   DASH_LOG_INFO("index = %d \n", handle);
-  constexpr MissingTexts kTexts{kInvalidParamText, kInvalidParamText};
+  constexpr QueryRefusals kTexts{{kInvalidParamText}, {kInvalidParamText}};
   const IZAV_DASH_MPD_T* const presentation = checked_presentation(
       __func__, handle, text != nullptr && size != 0, kTexts, ClearAfter::kArguments, [] {});
   if (presentation == nullptr) return kQueryInvalid;

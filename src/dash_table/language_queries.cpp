@@ -7,7 +7,7 @@
 namespace zavdash::tracks {
 namespace {
 
-constexpr MissingTexts kLanguageTexts{kTableIsNullText, kInvalidParamText};
+constexpr QueryRefusals kLanguageTexts{{kTableIsNullText}, {kInvalidParamText}};
 constexpr char kIndexTooLargeText[] = "index is too large\n";
 
 // Role and accessibility bits of an adaptation set.

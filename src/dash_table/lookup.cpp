@@ -108,7 +108,7 @@ void adjust_start_time(const Request& request, const IZAV_DASH_PERIOD_T& first) 
     lookup.u8Time = saturating_add(begin_ms, kIntoPeriodMs);
   }
   if (first.u8StartTimeMs > lookup.u8Time) {
-    lookup.u8Time = first.u8StartTimeMs + kIntoPeriodMs;
+    lookup.u8Time = saturating_add(first.u8StartTimeMs, kIntoPeriodMs);
     DASH_LOG_INFO("adjust get entry time to %llu ... \n",
                   static_cast<unsigned long long>(lookup.u8Time));
   }
@@ -177,31 +177,22 @@ int32_t period_of_track_type(Request& request) {
   return kLookupOk;
 }
 
-// Live periods are told apart by their whole id, or by their start when they have none.
-bool live_period_differs(const IZAV_DASH_TRACK_INDEX_T& index, uint32_t type,
-                         const IZAV_DASH_PERIOD_T& period) {
-  if (std::strncmp(period.au1PeriodId, index.period_id[type], kPeriodIdSize) != 0) return true;
-  if (period.au1PeriodId[0] != '\0') return false;
-  const IZAV_DASH_PERIOD_T* const previous = index.cur_period[type];
-  return previous == nullptr || previous->u8StartTimeMs != period.u8StartTimeMs;
-}
-
 void record_track_period(Request& request) {
   IZAV_DASH_TRACK_INDEX_T& index = dash_track_index[request.handle];
   const uint32_t type = request.lookup->tType;
   IZAV_DASH_PERIOD_T* const period = request.period;
   if (index.cur_period[type] == nullptr) {
     DASH_LOG_INFO("tType == %d period ... \n", type);
-    index.cur_period[type] = period;
-    std::memcpy(index.period_id[type], period->au1PeriodId, kPeriodIdSize);
-    index.period_id[type][kPeriodIdSize - 1] = '\0';
+    note_track_period(request.handle, type, period);
     return;
   }
   if (index.cur_period[type] == period) return;
-  if (table_facts(request.handle).dynamic && !live_period_differs(index, type, *period)) return;
-  index.cur_period[type] = period;
-  std::memcpy(index.period_id[type], period->au1PeriodId, kPeriodIdSize);
-  index.period_id[type][kPeriodIdSize - 1] = '\0';
+  // Live periods are told apart by their whole id, or by their start when they have none.
+  if (table_facts(request.handle).dynamic &&
+      !differs_from_track_period(request.handle, type, *period)) {
+    return;
+  }
+  note_track_period(request.handle, type, period);
   request.period_changed = true;
 }
 
@@ -323,7 +314,7 @@ int32_t lookup_index(const Request& request) {
   const LookupMediaHit& hit = lookup_media_hit();
   const uint64_t units = request.reuse && hit.valid ? hit.start_units : request.units;
   if (units < cursor->u8StartTime) cursor = rep.ptCurIndexUrl = rep.ptIndexUrls;
-  IZAV_DASH_SEGMENT_T* const segment = find_holding_segment(cursor, units);
+  IZAV_DASH_SEGMENT_T* const segment = find_holding_segment(request.handle, cursor, units);
   if (segment == nullptr) {
     DASH_LOG_ERROR("can not find index segment\n");
     return kLookupNoSegment;
@@ -383,13 +374,13 @@ int32_t plain_media_search(const Request& request, IZAV_DASH_SEGMENT_T* cursor) 
     return past_end(request, "media url no segment time found");
   }
   if (units < cursor->u8StartTime) cursor = rep.ptCurMediaUrl = rep.ptMediaUrls;
-  IZAV_DASH_SEGMENT_T* const segment = find_segment_from(cursor, units);
+  IZAV_DASH_SEGMENT_T* const segment = find_segment_from(request.handle, cursor, units);
   if (segment == nullptr) return past_end(request, "can not find media segment");
   return answer_media(request, *segment);
 }
 
-// A live timeline: a time in a gap takes the next segment; past the last one the player waits
-// for the next MPD.
+// A timeline: a time in a gap takes the next segment. At or past the end of the last one the
+// playback goes on in the next period; in the last period the player waits for the next MPD.
 int32_t timeline_media_search(Request& request) {
   IZAV_DASH_REPRESENTATION_T& rep = *g_lookup_rep;
   IZAV_DASH_SEGMENT_T* const head = rep.ptCurMediaUrl = rep.ptMediaUrls;
@@ -398,12 +389,13 @@ int32_t timeline_media_search(Request& request) {
     DASH_LOG_INFO("because mpd update, so change get entry start_time %llu\n",
                   static_cast<unsigned long long>(request.units));
   }
-  IZAV_DASH_SEGMENT_T* const segment = find_segment_from(head, request.units);
+  IZAV_DASH_SEGMENT_T* const segment = find_segment_from(request.handle, head, request.units);
   if (segment != nullptr) {
     DASH_LOG_INFO("MHP timeline live mode\n");
     return answer_media(request, *segment);
   }
-  const uint64_t end = segment_end(*last_segment(head));
+  if (request.period->ptNext != nullptr) return kPastPeriodEnd;
+  const uint64_t end = segment_end(*last_segment(request.handle, head));
   if (request.units > end) {
     DASH_LOG_MAIN(
         "start_time %llu  >  mpdTimeLine_endtime %llu, we should wait for server produce mpd\n",
@@ -430,12 +422,13 @@ void template_range(const Request& request, IZAV_DASH_SEGMENT_T* cursor, uint64_
                                     : k * cursor->u8Duration;
   lookup.u8Time =
       saturating_add(period.u8StartTimeMs, timescale_to_ms(offset_units, rep.u4TimeScale));
+  // At or past the period's end, and in an open period (no duration), the cursor serves.
   const IZAV_DASH_SEGMENT_T* segment = cursor;
-  if (period.u8DurationMs == 0 || lookup.u8Time < period_end_ms(period)) {
+  if (lookup.u8Time < period_end_ms(period)) {
     const uint64_t units = ms_to_timescale(lookup.u8Time, rep.u4TimeScale);
     if (units < cursor->u8StartTime) cursor = rep.ptCurMediaUrl = rep.ptMediaUrls;
-    segment = find_segment_from(cursor, units);
-    if (segment == nullptr) segment = last_segment(cursor);
+    segment = find_segment_from(request.handle, cursor, units);
+    if (segment == nullptr) segment = last_segment(request.handle, cursor);
   }
   lookup.u4RangeStart = segment->u4RangeStart;
   lookup.u4RangeEnd = segment->u4RangeEnd;
@@ -470,12 +463,12 @@ int32_t lookup_media(Request& request) {
     return kLookupNoSegment;
   }
   note_presentation_offset(request);
-  const TableFacts facts = table_facts(request.handle);
-  if (request.lookup->u4DashType == 0 && facts.dynamic && facts.segment_timeline)
-    return timeline_media_search(request);
-  if (request.lookup->u4DashType == 0 && facts.dynamic && is_numbered_template(*rep.ptCurMediaUrl))
-    return template_media_search(request, rep.ptCurMediaUrl);
-  return plain_media_search(request, rep.ptCurMediaUrl);
+  if (request.lookup->u4DashType != 0) return plain_media_search(request, rep.ptCurMediaUrl);
+  if (table_facts(request.handle).segment_timeline) return timeline_media_search(request);
+  // A list not made from a template has no number to compute; it is searched by time.
+  if (!is_numbered_template(*rep.ptCurMediaUrl))
+    return plain_media_search(request, rep.ptCurMediaUrl);
+  return template_media_search(request, rep.ptCurMediaUrl);
 }
 
 int32_t lookup_segment(Request& request) {

@@ -33,7 +33,7 @@ void clear_lookup_cache() {
 
 void reset_lookup_state() {
   clear_lookup_cache();
-  clear_segment_index();
+  drop_stale_segment_indices();
 }
 
 }  // namespace zavdash

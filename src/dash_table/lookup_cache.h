@@ -31,7 +31,8 @@ LookupMediaHit& lookup_media_hit();
 // Clears the four pointers and the media hit.
 void clear_lookup_cache();
 
-// Clears the cache and the search index; registered with the table as its lookup-cache reset.
+// Clears the cache and drops the search indices of the playbacks whose table was replaced or
+// released; registered with the table as its lookup-cache reset.
 void reset_lookup_state();
 
 }  // namespace zavdash

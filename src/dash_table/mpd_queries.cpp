@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dash_table/track_queries.h"
+#include "runtime/timescale.h"
 
 namespace zavdash::tracks {
 namespace {
@@ -15,7 +16,7 @@ constexpr uint64_t kNoPresentationDuration = UINT64_MAX;
 constexpr uint32_t kHasVideo = 0x1;
 constexpr uint32_t kHasAudio = 0x2;
 constexpr uint32_t kHasSubtitles = 0x4;
-constexpr uint64_t kMsPerSecond = 1000;
+constexpr uint32_t kSecondsTimescale = 1;  // a time in seconds, in timescale units
 
 // The presentation for the queries that answer 1 without one. Null when refused, with `result`
 // set: 4 for the handle or the table object, 1 for the presentation.
@@ -179,8 +180,10 @@ uint32_t IZavDashPb_Table_GetStartDate(uint32_t handle, double* startDateMs) {
     if (result == kQueryNone) DASH_LOG_MAIN("get start date fail\n");
     return result;
   }
-  const uint64_t start_ms =
-      presentation->u8AvailabilityStartTime * kMsPerSecond + presentation->ptPeriods->u8StartTimeMs;
+  // Clamped: an availability start far in the future must not wrap to an early date.
+  const uint64_t start_ms = zavdash::saturating_add(
+      zavdash::timescale_to_ms(presentation->u8AvailabilityStartTime, kSecondsTimescale),
+      presentation->ptPeriods->u8StartTimeMs);
   *startDateMs = static_cast<double>(start_ms);
   DASH_LOG_MAIN("index = %d, startDate = %lf\n", handle, *startDateMs);
   return kQueryDone;
@@ -245,7 +248,19 @@ uint32_t IZavDashPb_Table_SetEnginePlayFlag(uint32_t handle, uint32_t* enginePla
   return kQueryDone;
 }
 
-uint32_t IZavDashPb_Table_GetCurrentPeriodParetalRating(uint32_t handle, int32_t index) {
+// The period's rating fields, in the order of the rating block the control side hands on.
+void copy_rating(const IZAV_DASH_PERIOD_T& period, IZAV_DASH_PARENTALRATING_T& rating) {
+  static_assert(sizeof(rating.rating_scheme) == sizeof(period.au1RatingScheme), "scheme size");
+  static_assert(sizeof(rating.rating_region) == sizeof(period.au1RatingRegion), "region size");
+  std::memcpy(rating.rating_scheme, period.au1RatingScheme, sizeof(rating.rating_scheme));
+  std::memcpy(rating.rating_name, period.au1RatingName, sizeof(rating.rating_name));
+  rating.rating_age = period.u4RatingAge;
+  rating.rating_label = period.u4RatingLabel;
+  std::memcpy(rating.rating_region, period.au1RatingRegion, sizeof(rating.rating_region));
+}
+
+uint32_t IZavDashPb_Table_GetCurrentPeriodParetalRating(uint32_t handle, int32_t index,
+                                                        IZAV_DASH_PARENTALRATING_T* rating) {
   if (handle >= kHandleCount || dash_url_table[handle] == nullptr) return kQueryNone;
   const IZAV_DASH_MPD_T* const presentation = dash_url_table[handle]->ptMpd;
   if (presentation == nullptr) {
@@ -257,7 +272,9 @@ uint32_t IZavDashPb_Table_GetCurrentPeriodParetalRating(uint32_t handle, int32_t
     DASH_LOG_ERROR(kPeriodIsNullText);
     return kQueryNone;
   }
-  return period->au1RatingScheme[0] != '\0' ? kQueryDone : kQueryNone;
+  if (period->au1RatingScheme[0] == '\0') return kQueryNone;
+  if (rating != nullptr) copy_rating(*period, *rating);
+  return kQueryDone;
 }
 
 uint32_t IZavDashPb_Table_getPeriodCI(uint32_t handle, int32_t period, char* text) {

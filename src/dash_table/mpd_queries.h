@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "runtime/export.h"
+#include "zavdash/parental_rating.h"
 #include "zavdash/track_records.h"
 
 extern "C" {
@@ -41,9 +42,10 @@ ZAVDASH_EXPORT uint32_t IZavDashPb_Table_GetPresentationDuration(uint32_t handle
 ZAVDASH_EXPORT uint32_t IZavDashPb_Table_SetEnginePlayFlag(uint32_t handle,
                                                            uint32_t* enginePlayFlag);
 
-// 0 when the period at the index carries a parental rating, 1 when it does not or cannot be found.
-ZAVDASH_EXPORT uint32_t IZavDashPb_Table_GetCurrentPeriodParetalRating(uint32_t handle,
-                                                                       int32_t period);
+// 0 when the period at the index carries a parental rating, copied into `rating` unless that is
+// null; 1 when it does not or cannot be found.
+ZAVDASH_EXPORT uint32_t IZavDashPb_Table_GetCurrentPeriodParetalRating(
+    uint32_t handle, int32_t period, IZAV_DASH_PARENTALRATING_T* rating);
 
 // The period's content identifier and id, and the MPD's content identifier and mrsUrl: at most
 // 1023 characters, the rest of the first 1023 bytes cleared, terminated.

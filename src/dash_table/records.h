@@ -237,6 +237,9 @@ typedef struct IZAV_DASH_PERIOD_T {
   uint32_t u4RatingLabel;
   char au1RatingRegion[zavdash::kRatingRegionSize];
   struct IZAV_DASH_PERIOD_T* ptNext;
+  // The whole Period@id, of which au1PeriodId keeps the part the application is given; null when
+  // the Period has no @id. Periods are compared by this one.
+  char* pu1WholePeriodId;
 } IZAV_DASH_PERIOD_T;
 
 // The presentation. MPD-level times are in seconds, UTC times since 1970-01-01.

@@ -5,8 +5,11 @@
 // Lists are in time order and their segments do not overlap, so the end of each segment is not
 // below the end of the one before it.
 //
-// No lock: the callers hold the controller mutex. The index is cleared with the lookup cache
-// whenever a table is replaced or released.
+// Each playback keeps indices of its own, over the table that it had when they were built: they
+// are dropped when that table is replaced or released, and nothing that another playback does
+// touches them.
+//
+// No lock: the callers hold the controller mutex.
 #pragma once
 
 #include <cstdint>
@@ -17,20 +20,22 @@ namespace zavdash {
 
 // The first segment from `from` on whose start equals `units` or whose end lies beyond it: the
 // segment that holds the time, or the next one after a gap. Null when every segment ends at or
-// before the time.
-IZAV_DASH_SEGMENT_T* find_segment_from(IZAV_DASH_SEGMENT_T* from, uint64_t units);
+// before the time. `from` lies in the current table of `handle`.
+IZAV_DASH_SEGMENT_T* find_segment_from(uint32_t handle, IZAV_DASH_SEGMENT_T* from, uint64_t units);
 
 // The segment from `from` on that holds the time: its start equals `units`, or `units` lies
 // strictly inside it. Null in a gap or past the end.
-IZAV_DASH_SEGMENT_T* find_holding_segment(IZAV_DASH_SEGMENT_T* from, uint64_t units);
+IZAV_DASH_SEGMENT_T* find_holding_segment(uint32_t handle, IZAV_DASH_SEGMENT_T* from,
+                                          uint64_t units);
 
 // The last segment of the list that starts at `from`; null for none.
-IZAV_DASH_SEGMENT_T* last_segment(IZAV_DASH_SEGMENT_T* from);
+IZAV_DASH_SEGMENT_T* last_segment(uint32_t handle, IZAV_DASH_SEGMENT_T* from);
 
 // End of a segment in timescale units, saturating.
 uint64_t segment_end(const IZAV_DASH_SEGMENT_T& segment);
 
-// Forgets every index built so far.
-void clear_segment_index();
+// Drops the indices of every playback whose table is no longer the one they were built over;
+// called whenever a table is replaced or released.
+void drop_stale_segment_indices();
 
 }  // namespace zavdash

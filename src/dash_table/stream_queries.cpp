@@ -6,9 +6,9 @@
 namespace zavdash::tracks {
 namespace {
 
-constexpr MissingTexts kCountTexts{kTableIsNullText, kInvalidParamText};
-constexpr MissingTexts kCurrentStreamTexts{kInvalidParamTableText, kTableDestroyedText};
-constexpr MissingTexts kPlainTexts{kInvalidParamText, kInvalidParamText};
+constexpr QueryRefusals kCountTexts{{kTableIsNullText}, {kInvalidParamText}};
+constexpr QueryRefusals kCurrentStreamTexts{{kInvalidParamTableText}, {kTableDestroyedText}};
+constexpr QueryRefusals kPlainTexts{{kInvalidParamText}, {kInvalidParamText}};
 
 struct CountLines {
   const char* none;

@@ -129,9 +129,12 @@ bool ensure_resolution_info(uint32_t handle) {
   return ptReSolutionInfo[handle] != nullptr;
 }
 
-const IZAV_DASH_PERIOD_T* period_with_id(const IZAV_DASH_PERIOD_T* first, const char* id) {
+// The period of the old list that is `period` of the new one: the same whole id, or the same
+// start when neither has an id.
+const IZAV_DASH_PERIOD_T* same_period_in(const IZAV_DASH_PERIOD_T* first,
+                                         const IZAV_DASH_PERIOD_T& period) {
   for (; first != nullptr; first = first->ptNext) {
-    if (std::strncmp(first->au1PeriodId, id, kPeriodIdSize) == 0) return first;
+    if (same_period(*first, period)) return first;
   }
   return nullptr;
 }
@@ -167,7 +170,7 @@ void carry_sent_events(const IZAV_DASH_MPD_T& old_presentation, IZAV_DASH_MPD_T&
   for (IZAV_DASH_PERIOD_T* period = presentation.ptPeriods; period != nullptr;
        period = period->ptNext) {
     const IZAV_DASH_PERIOD_T* const old_period =
-        period_with_id(old_presentation.ptPeriods, period->au1PeriodId);
+        same_period_in(old_presentation.ptPeriods, *period);
     if (old_period == nullptr || period->ptEventStreams == nullptr) continue;
     for (uint32_t i = 0; i < period->u4EventStreamSize; i++) {
       IZAV_DASH_EVENTSTREAM_T& stream = period->ptEventStreams[i];

@@ -30,6 +30,7 @@ constexpr size_t kNumberTextSize = 50;
 constexpr size_t kDefaultUrlSize = 1024;
 
 struct TrackNumbering {
+  bool handed_out = false;       // a number was handed out since the playback opened
   uint64_t segment_number = 0;   // the number last handed out
   uint64_t prev_entry_time = 0;  // request time of the previous call, ms
   uint64_t first_play_time = 0;  // wall clock at the last first play or MPD update, s
@@ -146,8 +147,10 @@ bool number_at_start(Numbering& n) {
   }
   if (position < 0) return fail_position();
   uint64_t number = static_cast<uint64_t>(position) + first_number;
-  // After an update the number never goes back.
-  if (updated && !n.period_changed && n.state.segment_number > number)
+  // After an update the number never goes back. Only a number handed out before is reused: the
+  // first request of a playback has none.
+  const bool reusable = n.state.handed_out;
+  if (updated && !n.period_changed && reusable && n.state.segment_number > number)
     number = n.state.segment_number;
   const int64_t time_position = position_of_time(n, lookup.u8Time);
   if (time_position < 0) return fail_position();
@@ -155,7 +158,7 @@ bool number_at_start(Numbering& n) {
   const bool guard = n.depth_s >= kLeastGuardDepthS &&
                      multiply(n.depth_s, n.timescale) / n.duration_units + time_number < number &&
                      !n.anchor;
-  const bool same_time = n.state.prev_entry_time == lookup.u8Time;
+  const bool same_time = reusable && n.state.prev_entry_time == lookup.u8Time;
   if (updated && !n.period_changed && same_time && !guard) {
     number = n.state.segment_number;
     DASH_LOG_MAIN("After MPD update, request same time. so give same index(%llu)\n",
@@ -169,7 +172,8 @@ bool number_at_start(Numbering& n) {
                   same_time ? 1 : 0);
     number = same_time ? n.state.segment_number : time_number;
   }
-  n.state.segment_number = number;
+  n.state.segment_number = std::max(number, first_number);
+  number = n.state.segment_number;
   uint64_t& start_time = g_start_number_time[n.handle][n.type];
   start_time =
       n.timeline ? n.found.u8StartTimeMs
@@ -326,6 +330,9 @@ char* DashPb_Table_replaceUrl(uint32_t handle, IZAV_DASH_TABLE_LOOKUP_T* lookup,
     numbered = number_of_next_request(n);
   }
   if (!numbered) return nullptr;
+  // A number handed out before under another @startNumber never goes below this one.
+  n.state.segment_number = std::max(n.state.segment_number, uint64_t{segment->u4StartNumber});
+  n.state.handed_out = true;
   lookup->au1MpdUpdate[type] = 0;
   n.state.prev_entry_time = lookup->u8Time;
   if (n.timeline) {

@@ -1,11 +1,8 @@
 #include "dash_table/timing_queries.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "dash_table/table.h"
 #include "dash_table/track_index.h"
-#include "runtime/handle.h"
+#include "dash_table/track_queries.h"
 #include "runtime/log.h"
 #include "runtime/timescale.h"
 
@@ -17,31 +14,34 @@ enum Container : uint32_t { kIsoBmff = 0, kMpeg2Ts = 1 };
 enum MediaType : uint32_t { kMediaTypeNone = 0, kMediaTypeMpeg2Ts = 3, kMediaTypeMp4 = 11 };
 constexpr uint8_t kReportDynamicChange = 0x1;
 
-bool is_empty(const IZAV_DASH_PERIOD_T& period) {
-  return period.u4VideoAdaptationSetSize == 0 && period.u4AudioAdaptationSetSize == 0 &&
-         period.u4SubtitleAdaptationSetSize == 0;
-}
+using tracks::EmptyPeriods;
+using tracks::kInvalidParamTableText;
+using tracks::kInvalidParamText;
+using tracks::kQueryDone;
+using tracks::kQueryNone;
+using tracks::kTableDestroyedText;
+using tracks::kTableIsNullText;
+using tracks::QueryRefusals;
+
+constexpr char kNoPresentationText[] = "current mpd is not available ... \n";
+constexpr uint32_t kNoT0 = 0;
+
+constexpr QueryRefusals kDurationRefusals{{kTableIsNullText}, {"no table exist\n", kQueryNone}};
+constexpr QueryRefusals kAdaptationCountRefusals{{kTableIsNullText}, {kInvalidParamText}};
+constexpr tracks::PeriodCheck kAdaptationCountPeriod{EmptyPeriods::kSkippedWithLine,
+                                                     {nullptr, kQueryNone}};
+// Without a presentation the container is still unknown, which is an answer.
+constexpr QueryRefusals kContainerRefusals{{kTableIsNullText}, {nullptr, kQueryDone}};
+constexpr QueryRefusals kFirstStartRefusals{
+    {kInvalidParamTableText}, {kTableDestroyedText}, {kInvalidParamTableText}};
+constexpr QueryRefusals kPeriodChangeRefusals{{kTableDestroyedText, kQueryNone},
+                                              {kTableDestroyedText, kQueryNone},
+                                              {kTableDestroyedText, kQueryNone}};
+constexpr QueryRefusals kT0Refusals{
+    {kNoPresentationText, kNoT0}, {kNoPresentationText, kNoT0}, {kInvalidParamText, kNoT0}};
 
 uint64_t period_end_ms(const IZAV_DASH_PERIOD_T& period) {
   return saturating_add(period.u8StartTimeMs, period.u8DurationMs);
-}
-
-IZAV_DASH_MPD_T* presentation_of(uint32_t handle) {
-  if (handle >= kHandleCount || dash_url_table[handle] == nullptr) return nullptr;
-  return dash_url_table[handle]->ptMpd;
-}
-
-// Notes the period as the one last reported current.
-void record_period(IZAV_DASH_TRACK_INDEX_T& track, IZAV_DASH_PERIOD_T* period) {
-  track.last_period = period;
-  std::snprintf(track.last_period_id, kPeriodIdSize, "%s", period->au1PeriodId);
-}
-
-// Periods without an id are told apart by their start.
-bool same_period_identity(const IZAV_DASH_TRACK_INDEX_T& track, const IZAV_DASH_PERIOD_T& found) {
-  if (found.au1PeriodId[0] == '\0' && track.last_period_id[0] == '\0')
-    return track.last_period->u8StartTimeMs == found.u8StartTimeMs;
-  return std::strncmp(found.au1PeriodId, track.last_period_id, kPeriodIdSize) == 0;
 }
 
 // The start in ms of the first media segment of the first video representation, or 0.
@@ -57,25 +57,18 @@ uint64_t first_timeline_segment_ms(const IZAV_DASH_PERIOD_T& period) {
 }  // namespace
 }  // namespace zavdash
 
+using zavdash::tracks::ClearAfter;
+using zavdash::tracks::QueryFrame;
+
 extern "C" {
 
 uint32_t IZavDashPb_Table_GetTotalDuration(uint32_t handle, uint64_t* durationMs) {
   DASH_LOG_INFO("index = %d\n", handle);
-  if (handle >= zavdash::kHandleCount || durationMs == nullptr) {
-    DASH_LOG_ERROR("invalid param\n");
-    return 4;
-  }
-  IZAV_DASH_TABLE_T* table = dash_url_table[handle];
-  if (table == nullptr) {
-    DASH_LOG_ERROR("table is null\n");
-    return 4;
-  }
-  const IZAV_DASH_MPD_T* mpd = table->ptMpd;
-  if (mpd == nullptr) {
-    DASH_LOG_ERROR("no table exist\n");
-    return 1;
-  }
-  *durationMs = 0;
+  QueryFrame frame(__func__, handle, durationMs != nullptr, zavdash::kDurationRefusals,
+                   ClearAfter::kPresentation, [&] { *durationMs = 0; });
+  if (frame.refused()) return frame.result();
+  IZAV_DASH_TABLE_T* const table = &frame.table();
+  const IZAV_DASH_MPD_T* const mpd = &frame.presentation();
   const IZAV_DASH_PERIOD_T* last = mpd->ptPeriods;
   if (last == nullptr) {
     DASH_LOG_ERROR("invalid table\n");
@@ -100,27 +93,14 @@ uint32_t IZavDashPb_Table_GetTotalDuration(uint32_t handle, uint64_t* durationMs
 uint32_t IZavDashPb_Table_GetAdaptNumberonPeriod(uint32_t handle, int32_t kind, int32_t periodIndex,
                                                  uint32_t* count) {
   DASH_LOG_INFO("index = %d type = %d\n", handle, kind);
-  if (handle >= zavdash::kHandleCount || kind == zavdash::kThumbKind || count == nullptr ||
-      periodIndex < 0) {
-    DASH_LOG_ERROR("invalid param\n");
-    return 4;
-  }
-  if (dash_url_table[handle] == nullptr) {
-    DASH_LOG_ERROR("table is null\n");
-    return 4;
-  }
-  const IZAV_DASH_MPD_T* mpd = dash_url_table[handle]->ptMpd;
-  if (mpd == nullptr) {
-    DASH_LOG_ERROR("invalid param\n");
-    return 4;
-  }
-  const IZAV_DASH_PERIOD_T* period = DashPb_Table_getCurPeriod(mpd->ptPeriods, periodIndex);
-  while (period != nullptr && zavdash::is_empty(*period)) {
-    DASH_LOG_MAIN("period is empty \n");
-    period = period->ptNext;
-  }
+  QueryFrame frame(__func__, handle,
+                   kind != zavdash::kThumbKind && count != nullptr && periodIndex >= 0,
+                   zavdash::kAdaptationCountRefusals);
+  if (frame.refused()) return frame.result();
   *count = 0;
-  if (period == nullptr) return 1;
+  const IZAV_DASH_PERIOD_T* const period =
+      frame.period(periodIndex, zavdash::kAdaptationCountPeriod);
+  if (period == nullptr) return frame.result();
   switch (kind) {
     case zavdash::kVideoKind:
       *count = period->u4VideoAdaptationSetSize;
@@ -151,46 +131,31 @@ IZAV_DASH_PERIOD_T* DashPb_Table_getCurPeriodEx(IZAV_DASH_PERIOD_T* period, uint
 
 uint32_t IZavDashPb_Table_container(uint32_t handle, uint32_t* mediaType) {
   DASH_LOG_INFO("index = %d\n", handle);
-  if (handle >= zavdash::kHandleCount || mediaType == nullptr) {
-    DASH_LOG_ERROR("invalid param\n");
-    return 4;
-  }
-  if (dash_url_table[handle] == nullptr) {
-    DASH_LOG_ERROR("table is null\n");
-    return 4;
-  }
-  *mediaType = zavdash::kMediaTypeNone;
-  const IZAV_DASH_MPD_T* mpd = dash_url_table[handle]->ptMpd;
-  if (mpd == nullptr) return 0;
+  QueryFrame frame(__func__, handle, mediaType != nullptr, zavdash::kContainerRefusals,
+                   ClearAfter::kTable, [&] { *mediaType = zavdash::kMediaTypeNone; });
+  if (frame.refused()) return frame.result();
+  const IZAV_DASH_MPD_T* const mpd = &frame.presentation();
   if (mpd->eContainer == zavdash::kIsoBmff) *mediaType = zavdash::kMediaTypeMp4;
   if (mpd->eContainer == zavdash::kMpeg2Ts) *mediaType = zavdash::kMediaTypeMpeg2Ts;
   return 0;
 }
 
 uint32_t IZavDashPb_Table_isSameMpd(uint32_t handle) {
-  if (handle >= zavdash::kHandleCount || dash_url_table[handle] == nullptr) {
-    DASH_LOG_ERROR("invalid param table\n");
-    return 4;
-  }
-  const IZAV_DASH_MPD_T* mpd = dash_url_table[handle]->ptMpd;
-  if (mpd == nullptr) {
-    DASH_LOG_ERROR("current mpd is NULL, maybe the table had been destroied!\n");
-    return 4;
-  }
+  QueryFrame frame(__func__, handle, true, zavdash::kFirstStartRefusals);
+  if (frame.refused()) return frame.result();
+  const IZAV_DASH_MPD_T* const mpd = &frame.presentation();
   return mpd->ptPeriods != nullptr && mpd->ptPeriods->u8StartTimeMs != 0 ? 1 : 0;
 }
 
 uint32_t IZavDashPb_Table_IsPeriodChanged(uint32_t handle, uint64_t timeMs, uint8_t report) {
-  const IZAV_DASH_MPD_T* mpd = zavdash::presentation_of(handle);
-  if (mpd == nullptr) {
-    DASH_LOG_ERROR("current mpd is NULL, maybe the table had been destroied!\n");
-    return 1;
-  }
+  QueryFrame frame(__func__, handle, true, zavdash::kPeriodChangeRefusals);
+  if (frame.refused()) return frame.result();
+  const IZAV_DASH_MPD_T* const mpd = &frame.presentation();
   IZAV_DASH_PERIOD_T* const first = mpd->ptPeriods;
   if (first == nullptr) return 0;
   IZAV_DASH_TRACK_INDEX_T& track = dash_track_index[handle];
   if (track.last_period == nullptr) {
-    zavdash::record_period(track, first);
+    zavdash::note_reported_period(handle, first);
     return 0;
   }
   IZAV_DASH_PERIOD_T* found = first;
@@ -198,15 +163,17 @@ uint32_t IZavDashPb_Table_IsPeriodChanged(uint32_t handle, uint64_t timeMs, uint
          !(found->u8StartTimeMs <= timeMs && timeMs <= zavdash::period_end_ms(*found)))
     found = found->ptNext;
   if (found == nullptr || found == track.last_period) return 0;
-  if (dash_url_table[handle]->is_dynamic < report) {
-    zavdash::record_period(track, found);
+  if (frame.table().is_dynamic < report) {
+    zavdash::note_reported_period(handle, found);
     track.audio_codec_cursor = 0;
     DASH_LOG_MAIN("static period changed\n");
     return 1;
   }
-  if ((report & zavdash::kReportDynamicChange) == 0 || zavdash::same_period_identity(track, *found))
+  // A live period counts as changed only when its identity does.
+  if ((report & zavdash::kReportDynamicChange) == 0 ||
+      !zavdash::differs_from_reported_period(handle, *found))
     return 0;
-  zavdash::record_period(track, found);
+  zavdash::note_reported_period(handle, found);
   track.audio_codec_cursor = 0;
   DASH_LOG_MAIN("dynamic period changed\n");
   return 1;
@@ -214,15 +181,9 @@ uint32_t IZavDashPb_Table_IsPeriodChanged(uint32_t handle, uint64_t timeMs, uint
 
 uint64_t IZavDashPb_Table_getT0Tm(uint32_t handle) {
   DASH_LOG_INFO("index = %d \n", handle);
-  if (handle >= zavdash::kHandleCount) {
-    DASH_LOG_ERROR("invalid param\n");
-    return 0;
-  }
-  const IZAV_DASH_MPD_T* mpd = zavdash::presentation_of(handle);
-  if (mpd == nullptr) {
-    DASH_LOG_ERROR("current mpd is not available ... \n");
-    return 0;
-  }
+  QueryFrame frame(__func__, handle, true, zavdash::kT0Refusals);
+  if (frame.refused()) return frame.result();
+  const IZAV_DASH_MPD_T* const mpd = &frame.presentation();
   const IZAV_DASH_PERIOD_T* first = mpd->ptPeriods;
   if (first == nullptr) {
     DASH_LOG_ERROR("first Period is not available ... \n");
@@ -232,7 +193,7 @@ uint64_t IZavDashPb_Table_getT0Tm(uint32_t handle) {
     const uint64_t first_segment_ms = zavdash::first_timeline_segment_ms(*first);
     if (first_segment_ms > first->u8StartTimeMs) return first_segment_ms;
   }
-  const uint8_t dynamic = dash_url_table[handle]->is_dynamic;
+  const uint8_t dynamic = frame.table().is_dynamic;
   DASH_LOG_INFO("AvailableStartTime=%llu, is_dynamic=%d \n",
                 static_cast<unsigned long long>(mpd->u8AvailabilityStartTime), dynamic);
   if (dynamic == 0) return first->u8StartTimeMs;

@@ -1,8 +1,10 @@
 #include "dash_table/track_index.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "dash_table/table.h"
+#include "runtime/allocator.h"
 #include "runtime/log.h"
 
 extern "C" {
@@ -29,15 +31,52 @@ IZAV_DASH_TRACK_INDEX_T* record_of(uint32_t handle, const char* operation) {
   return &dash_track_index[handle];
 }
 
-IZAV_DASH_PERIOD_T* period_with_id(IZAV_DASH_PERIOD_T* first, const char* id) {
+IZAV_DASH_PERIOD_T* same_period_in(IZAV_DASH_PERIOD_T* first, const IZAV_DASH_PERIOD_T& wanted) {
   for (IZAV_DASH_PERIOD_T* period = first; period != nullptr; period = period->ptNext) {
-    if (std::strncmp(period->au1PeriodId, id, kPeriodIdSize) == 0) return period;
+    if (same_period(*period, wanted)) return period;
   }
   return nullptr;
 }
 
 void repoint(IZAV_DASH_PERIOD_T*& period, IZAV_DASH_PERIOD_T* newFirst) {
-  if (period != nullptr) period = period_with_id(newFirst, period->au1PeriodId);
+  if (period != nullptr) period = same_period_in(newFirst, *period);
+}
+
+// The copies that the whole-id fields of the records point at, per handle: one per track type,
+// then the period last reported current. Kept here rather than by the record, which a reset
+// clears without trusting what it held.
+constexpr size_t kReportedSlot = kTrackTypeCount;
+char* g_whole_ids[kHandleCount][kTrackTypeCount + 1];
+
+// Keeps a copy of `id` (null: none) in the handle's slot in place of the one before. When memory
+// is short nothing is kept, and the period is then compared as one without id.
+char* keep_whole_id(uint32_t handle, size_t slot, const char* id) {
+  char*& kept = g_whole_ids[handle][slot];
+  IZavDashPb_free(kept);
+  kept = nullptr;
+  if (id == nullptr) return nullptr;
+  const size_t size = std::strlen(id) + 1;
+  if (size > UINT32_MAX) return nullptr;
+  kept = static_cast<char*>(IZavDashPb_malloc(static_cast<uint32_t>(size)));
+  if (kept != nullptr) std::memcpy(kept, id, size);
+  return kept;
+}
+
+void forget_whole_ids(uint32_t handle) {
+  for (size_t slot = 0; slot <= kReportedSlot; slot++) keep_whole_id(handle, slot, nullptr);
+}
+
+// Notes `period` in the fields of one slot: the pointer, the id cut to its field, the whole id.
+void note_period(uint32_t handle, size_t slot, IZAV_DASH_PERIOD_T* period,
+                 IZAV_DASH_PERIOD_T*& noted, char (&id)[kPeriodIdSize], char*& wholeId) {
+  noted = period;
+  std::snprintf(id, kPeriodIdSize, "%s", period->au1PeriodId);
+  wholeId = keep_whole_id(handle, slot, whole_period_id(*period));
+}
+
+bool differs_from(const IZAV_DASH_PERIOD_T* noted, const char* wholeId,
+                  const IZAV_DASH_PERIOD_T& period) {
+  return noted == nullptr || !is_same_period(wholeId, noted->u8StartTimeMs, period);
 }
 
 // Sets `chosen` and clears its partner, which it excludes.
@@ -53,6 +92,49 @@ uint32_t set_exclusive(uint32_t handle, const char* operation,
 }
 
 }  // namespace
+
+const char* whole_period_id(const IZAV_DASH_PERIOD_T& period) {
+  if (period.pu1WholePeriodId != nullptr) return period.pu1WholePeriodId;
+  return period.au1PeriodId[0] != '\0' ? period.au1PeriodId : nullptr;
+}
+
+bool is_same_period(const char* id, uint64_t startMs, const IZAV_DASH_PERIOD_T& period) {
+  const char* const other = whole_period_id(period);
+  if (id == nullptr || other == nullptr) {
+    return id == nullptr && other == nullptr && startMs == period.u8StartTimeMs;
+  }
+  return std::strcmp(id, other) == 0;
+}
+
+bool same_period(const IZAV_DASH_PERIOD_T& a, const IZAV_DASH_PERIOD_T& b) {
+  return is_same_period(whole_period_id(a), a.u8StartTimeMs, b);
+}
+
+void note_track_period(uint32_t handle, uint32_t type, IZAV_DASH_PERIOD_T* period) {
+  if (handle >= kHandleCount || type >= kTrackTypeCount || period == nullptr) return;
+  IZAV_DASH_TRACK_INDEX_T& record = dash_track_index[handle];
+  note_period(handle, type, period, record.cur_period[type], record.period_id[type],
+              record.period_whole_id[type]);
+}
+
+bool differs_from_track_period(uint32_t handle, uint32_t type, const IZAV_DASH_PERIOD_T& period) {
+  if (handle >= kHandleCount || type >= kTrackTypeCount) return true;
+  const IZAV_DASH_TRACK_INDEX_T& record = dash_track_index[handle];
+  return differs_from(record.cur_period[type], record.period_whole_id[type], period);
+}
+
+void note_reported_period(uint32_t handle, IZAV_DASH_PERIOD_T* period) {
+  if (handle >= kHandleCount || period == nullptr) return;
+  IZAV_DASH_TRACK_INDEX_T& record = dash_track_index[handle];
+  note_period(handle, kReportedSlot, period, record.last_period, record.last_period_id,
+              record.last_period_whole_id);
+}
+
+bool differs_from_reported_period(uint32_t handle, const IZAV_DASH_PERIOD_T& period) {
+  if (handle >= kHandleCount) return true;
+  const IZAV_DASH_TRACK_INDEX_T& record = dash_track_index[handle];
+  return differs_from(record.last_period, record.last_period_whole_id, period);
+}
 
 void repoint_track_periods(uint32_t handle, IZAV_DASH_PERIOD_T* newFirst) {
   if (handle >= kHandleCount) return;
@@ -75,6 +157,7 @@ uint32_t IZavDashPb_Table_init_TrackIndex(uint32_t handle) {
   DASH_LOG_INFO("index = %d\n", handle);
   IZAV_DASH_TRACK_INDEX_T* const record = zavdash::record_of(handle, __func__);
   if (record == nullptr) return kTrackInvalid;
+  zavdash::forget_whole_ids(handle);
   *record = IZAV_DASH_TRACK_INDEX_T{};
   record->user_audio_idx = kNoIndex;
   record->user_sub_idx = kNoIndex;

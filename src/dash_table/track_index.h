@@ -56,6 +56,11 @@ typedef struct IZAV_DASH_TRACK_INDEX_T {
   int32_t presel_active_idx;
   uint32_t presel_tag;
   char presel_codecs[zavdash::kPreselectionCodecsSize];
+  // The whole ids of cur_period and last_period, of which period_id and last_period_id keep the
+  // part the application is given; null for a period without id. They point into copies that
+  // the track index keeps for the handle, so that a reset never has to trust what they held.
+  char* period_whole_id[zavdash::kTrackTypeCount];
+  char* last_period_whole_id;
 } IZAV_DASH_TRACK_INDEX_T;
 
 // One record per handle, zero at process start.
@@ -79,9 +84,30 @@ uint32_t IZavDashPb_Table_setFixedVideoMediaQuality(uint32_t handle, int32_t ind
 
 namespace zavdash {
 
-// Points each period field of the handle's record at the period of the same id in the list that
-// starts at `newFirst`, or at null when that list has none. Called while the periods the fields
-// point at are still alive, before the table that holds them is released.
+// Points each period field of the handle's record at the same period (same_period) in the list
+// that starts at `newFirst`, or at null when that list has none. Called while the periods the
+// fields point at are still alive, before the table that holds them is released.
 void repoint_track_periods(uint32_t handle, IZAV_DASH_PERIOD_T* newFirst);
+
+// The whole id of a period: the builder's copy of Period@id, else the id field (a record made
+// without the builder, or the default id of a static period); null when both are empty.
+const char* whole_period_id(const IZAV_DASH_PERIOD_T& period);
+
+// Whether the period with whole id `id` (null: none) and start `startMs` is `period`: the whole
+// ids are equal, or, when neither has an id, the starts are.
+bool is_same_period(const char* id, uint64_t startMs, const IZAV_DASH_PERIOD_T& period);
+bool same_period(const IZAV_DASH_PERIOD_T& a, const IZAV_DASH_PERIOD_T& b);
+
+// Notes `period` (not null) in the handle's record as the period of the last lookup of track
+// `type` (0 to 3): cur_period, period_id (cut to its field) and period_whole_id.
+void note_track_period(uint32_t handle, uint32_t type, IZAV_DASH_PERIOD_T* period);
+// Whether `period` is another than the one noted for the type (a live period change); true when
+// none is noted.
+bool differs_from_track_period(uint32_t handle, uint32_t type, const IZAV_DASH_PERIOD_T& period);
+
+// The same for the period last reported current: last_period, last_period_id and
+// last_period_whole_id.
+void note_reported_period(uint32_t handle, IZAV_DASH_PERIOD_T* period);
+bool differs_from_reported_period(uint32_t handle, const IZAV_DASH_PERIOD_T& period);
 
 }  // namespace zavdash

@@ -29,6 +29,17 @@ IZAV_DASH_PERIOD_T* period_at(const IZAV_DASH_MPD_T& presentation, int32_t index
   return period;
 }
 
+IZAV_DASH_PERIOD_T* QueryFrame::period(int32_t index, const PeriodCheck& check) {
+  IZAV_DASH_PERIOD_T* period = DashPb_Table_getCurPeriod(presentation_->ptPeriods, index);
+  while (check.empty != EmptyPeriods::kTaken && period != nullptr && is_empty_period(*period)) {
+    if (check.empty == EmptyPeriods::kSkippedWithLine)
+      DASH_LOG_MAIN_AS(function_, "period is empty \n");
+    period = period->ptNext;
+  }
+  if (period == nullptr) refuse(check.missing);
+  return period;
+}
+
 const IZAV_DASH_REPRESENTATION_T* video_stream(const IZAV_DASH_PERIOD_T& period, uint32_t stream) {
   const KindSets video = sets_of(period, kTrackVideo);
   for (uint32_t set = 0; set < video.count; set++) {

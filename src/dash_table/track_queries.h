@@ -1,6 +1,6 @@
-// What the stream, format and language queries share: the track type codes, the adaptation sets
-// of a kind in a period, the empty-period rule and the period lookup that may skip empty periods,
-// and the checks that open most queries.
+// What the table's queries share: the track type codes, the adaptation sets of a kind in a
+// period, the empty-period rule and the period lookup that may skip empty periods, and the frame
+// of checks that opens most queries, with each query's own refusal lines and results.
 //
 // No lock: the callers hold the controller mutex.
 #pragma once
@@ -9,6 +9,7 @@
 
 #include "dash_table/records.h"
 #include "dash_table/table.h"
+#include "runtime/handle.h"
 #include "runtime/log.h"
 
 namespace zavdash::tracks {
@@ -59,39 +60,94 @@ const IZAV_DASH_REPRESENTATION_T* video_stream(const IZAV_DASH_PERIOD_T& period,
 // range.
 int64_t stream_number(const KindSets& kind, uint32_t set, uint32_t rep);
 
-// Texts of the lines a query writes when its table or presentation is missing.
-struct MissingTexts {
-  const char* no_table;
-  const char* no_presentation;
+// What a query writes (nothing for a null text) and answers when one of its opening checks
+// refuses it.
+struct Refusal {
+  const char* text;
+  uint32_t result = kQueryInvalid;
+};
+
+// The refusals of the opening checks: a handle not below 4 or a missing output, a handle without
+// table object, a table without presentation.
+struct QueryRefusals {
+  Refusal no_table;
+  Refusal no_presentation;
+  Refusal invalid_argument{kInvalidParamText, kQueryInvalid};
 };
 
 // When the checks clear an operation's outputs.
 enum class ClearAfter { kArguments, kTable, kPresentation };
 
+// Which period a query takes at its index: that one, or the first non-empty one from it on,
+// optionally with the line "period is empty \n" for each empty one passed.
+enum class EmptyPeriods { kTaken, kSkipped, kSkippedWithLine };
+
+// How a query finds its period, and its refusal when there is none.
+struct PeriodCheck {
+  EmptyPeriods empty;
+  Refusal missing;
+};
+
 // The checks that open a query, on behalf of `function`: the handle (0 to 3) and the required
-// outputs, then the table object, then its presentation; `clear` runs after the stage named. Null
-// when the query is refused; its result is then 4.
+// outputs, then the table object, then its presentation; `clear` runs after the stage named. A
+// refused frame writes the line of the refusal and answers its result.
+class QueryFrame {
+ public:
+  template <typename Clear>
+  QueryFrame(const char* function, uint32_t handle, bool argumentsValid,
+             const QueryRefusals& refusals, ClearAfter when, Clear clear)
+      : function_(function) {
+    if (handle >= kHandleCount || !argumentsValid) {
+      refuse(refusals.invalid_argument);
+      return;
+    }
+    if (when == ClearAfter::kArguments) clear();
+    table_ = dash_url_table[handle];
+    if (table_ == nullptr) {
+      refuse(refusals.no_table);
+      return;
+    }
+    if (when == ClearAfter::kTable) clear();
+    presentation_ = table_->ptMpd;
+    if (presentation_ == nullptr) {
+      refuse(refusals.no_presentation);
+      return;
+    }
+    if (when == ClearAfter::kPresentation) clear();
+  }
+  QueryFrame(const char* function, uint32_t handle, bool argumentsValid,
+             const QueryRefusals& refusals)
+      : QueryFrame(function, handle, argumentsValid, refusals, ClearAfter::kArguments, [] {}) {}
+
+  bool refused() const { return presentation_ == nullptr; }
+  uint32_t result() const { return result_; }
+  // Valid only when the frame is not refused.
+  IZAV_DASH_TABLE_T& table() const { return *table_; }
+  const IZAV_DASH_MPD_T& presentation() const { return *presentation_; }
+
+  // The period at `index` as `check` takes it; null, with the frame's result set, when there is
+  // none. Only for a frame that is not refused.
+  IZAV_DASH_PERIOD_T* period(int32_t index, const PeriodCheck& check);
+
+ private:
+  void refuse(const Refusal& refusal) {
+    if (refusal.text != nullptr) DASH_LOG_ERROR_AS(function_, "%s", refusal.text);
+    result_ = refusal.result;
+  }
+
+  const char* function_;
+  IZAV_DASH_TABLE_T* table_ = nullptr;
+  const IZAV_DASH_MPD_T* presentation_ = nullptr;
+  uint32_t result_ = kQueryInvalid;
+};
+
+// The presentation of a query that answers 4 for every refusal; null when refused.
 template <typename Clear>
 const IZAV_DASH_MPD_T* checked_presentation(const char* function, uint32_t handle,
-                                            bool outputsGiven, const MissingTexts& texts,
+                                            bool outputsGiven, const QueryRefusals& refusals,
                                             ClearAfter when, Clear clear) {
-  if (handle >= kHandleCount || !outputsGiven) {
-    DASH_LOG_ERROR_AS(function, kInvalidParamText);
-    return nullptr;
-  }
-  if (when == ClearAfter::kArguments) clear();
-  const IZAV_DASH_TABLE_T* const table = dash_url_table[handle];
-  if (table == nullptr) {
-    DASH_LOG_ERROR_AS(function, "%s", texts.no_table);
-    return nullptr;
-  }
-  if (when == ClearAfter::kTable) clear();
-  if (table->ptMpd == nullptr) {
-    DASH_LOG_ERROR_AS(function, "%s", texts.no_presentation);
-    return nullptr;
-  }
-  if (when == ClearAfter::kPresentation) clear();
-  return table->ptMpd;
+  const QueryFrame frame(function, handle, outputsGiven, refusals, when, clear);
+  return frame.refused() ? nullptr : &frame.presentation();
 }
 
 }  // namespace zavdash::tracks

@@ -90,7 +90,9 @@ void set_times_and_identity(PeriodBuild& build) {
   record->i4DefaultThumbnailIdx = kNoDefaultIndex;
 }
 
-void set_id(PeriodBuild& build) {
+// The id field holds what the application is given; the whole id is what periods are compared
+// by, so that two ids that share their beginning stay apart.
+bool set_id(PeriodBuild& build) {
   char* id = build.record->au1PeriodId;
   const size_t capacity = sizeof(build.record->au1PeriodId) - 1;
   if (build.entry.Id_present) {
@@ -101,12 +103,17 @@ void set_id(PeriodBuild& build) {
       MPD_LOG_ERROR_AS("mpeg_dash_setup_period",
                        "period id string is too long, and copy 32 char!!!\n");
     }
-    return;
+    if (text.empty() || mpeg_dash_copy_string(text, &build.record->pu1WholePeriodId) == 0) {
+      return true;
+    }
+    MPD_LOG_ERROR_AS("mpeg_dash_setup_period", "Copy period id error\n");
+    return false;
   }
-  if (build.tree.dynamic == MPDSchema::CMPDtype_ex::MPD_DYNAMIC) return;
+  if (build.tree.dynamic == MPDSchema::CMPDtype_ex::MPD_DYNAMIC) return true;
   std::snprintf(id, capacity + 1, "Def%u", build.index);
   MPD_LOG_INFO_AS("mpeg_dash_setup_period",
                   "static case witch period id absent, default period str :%s\n", id);
+  return true;
 }
 
 void set_content_id(PeriodBuild& build) {
@@ -166,7 +173,7 @@ bool build_preselections(PeriodBuild& build) {
 bool fill_period(PeriodBuild& build) {
   if (!copy_xlink(build) || !build_base_urls(build)) return false;
   set_times_and_identity(build);
-  set_id(build);
+  if (!set_id(build)) return false;
   set_content_id(build);
   MPD_LOG_INFO_AS(
       "mpeg_dash_setup_period", "index = %d start time = %llu duration = %llu tCustProile = %d\n",

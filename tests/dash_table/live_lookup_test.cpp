@@ -178,6 +178,7 @@ TEST(LiveTemplateLookupTest, DynamicTemplateListIsServedByNumber) {
   table->ptMpd = static_cast<IZAV_DASH_MPD_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_MPD_T)));
   IZAV_DASH_PERIOD_T* const period = IZavDashPb_Table_calloc_Period();
   table->ptMpd->ptPeriods = period;
+  period->u8DurationMs = 60000;
   period->u4VideoAdaptationSetSize = 1;
   period->ptVideoAdaptationSets = IZavDashPb_Table_calloc_AdaptationSet(1);
   IZAV_DASH_ADAPTATIONSET_T& set = period->ptVideoAdaptationSets[0];

@@ -221,17 +221,34 @@ TEST_F(LookupTest, PeriodEndAndTheTimePastTheLastSegmentGoOnInTheNextPeriod) {
     uint64_t start_ms;
     const char* key;
   };
-  for (const Case& c :
-       {Case{5999, 4000, "0-0-0"}, Case{6000, 10000, "1-0-0"}, Case{8000, 10000, "1-0-0"},
-        Case{10000, 10000, "1-0-0"}, Case{19999, 18000, "1-0-0"}}) {
-    SCOPED_TRACE(c.time_ms);
-    ASSERT_EQ(media(kTrackVideo, c.time_ms), kLookupOk);
-    EXPECT_EQ(lookup_.u8Time, c.start_ms);
-    EXPECT_EQ(key(), c.key);
+  // A static list and a live timeline alike.
+  for (const TableFacts& facts : {TableFacts{}, TableFacts{true, true, 0.0}}) {
+    SCOPED_TRACE(facts.dynamic ? "live timeline" : "static list");
+    set_table_facts(kHandle, facts);
+    for (const Case& c :
+         {Case{5999, 4000, "0-0-0"}, Case{6000, 10000, "1-0-0"}, Case{8000, 10000, "1-0-0"},
+          Case{10000, 10000, "1-0-0"}, Case{19999, 18000, "1-0-0"}}) {
+      SCOPED_TRACE(c.time_ms);
+      ASSERT_EQ(media(kTrackVideo, c.time_ms), kLookupOk);
+      EXPECT_EQ(lookup_.u8Time, c.start_ms);
+      EXPECT_EQ(key(), c.key);
+    }
   }
-  // The end of the last period is the end of the stream.
+  // The end of the last period is the end of a static stream; live, the player waits there for
+  // the next MPD.
+  set_table_facts(kHandle, TableFacts{});
   EXPECT_EQ(media(kTrackVideo, 20000), kLookupNoSegment);
   EXPECT_EQ(media(kTrackVideo, 20001), kLookupNoPeriod);
+  set_table_facts(kHandle, TableFacts{true, true, 0.0});
+  EXPECT_EQ(media(kTrackVideo, 20000), kLookupOk);
+  EXPECT_EQ(lookup_.u4FindUrl, 0u);
+  EXPECT_EQ(media(kTrackVideo, 20001), kLookupNoSegment);
+}
+
+TEST_F(LookupTest, ATimeMovedToAPeriodStartAtTheEndOfTimeSaturates) {
+  install({{UINT64_MAX - 5, 0, {video_of(1)}, {}, {}}});
+  media(kTrackVideo, 0);
+  EXPECT_EQ(lookup_.u8Time, UINT64_MAX);
 }
 
 TEST_F(LookupTest, TheLastSegmentIsNotServedPastItsEnd) {

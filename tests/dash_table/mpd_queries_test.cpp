@@ -66,6 +66,12 @@ TEST_F(MpdQueriesTest, StartDatePublishTimeAndDuration) {
   presentation.u8AvailabilityStartTime = 1700000000;
   EXPECT_EQ(IZavDashPb_Table_GetStartDate(kHandle, &start), 0u);
   EXPECT_DOUBLE_EQ(start, 1700000002500.0);
+  // Past the 64-bit range in ms the date clamps instead of wrapping to an early one.
+  for (const uint64_t seconds : {UINT64_MAX / 1000, UINT64_MAX}) {
+    presentation.u8AvailabilityStartTime = seconds;
+    EXPECT_EQ(IZavDashPb_Table_GetStartDate(kHandle, &start), 0u);
+    EXPECT_DOUBLE_EQ(start, static_cast<double>(UINT64_MAX)) << seconds;
+  }
 
   presentation.u8PublishTime = 1700000100;
   uint64_t publish = 0;
@@ -137,12 +143,25 @@ TEST_F(MpdQueriesTest, DashTypeAndAnchorAreKeptInTheTableObject) {
 
 TEST_F(MpdQueriesTest, ParentalRatingOfThePeriodAtTheIndex) {
   install({{"p0", 0, 0, kVideo}, {"p1", 0, 0, kVideo}});
-  std::strcpy(table().ptMpd->ptPeriods->ptNext->au1RatingScheme, "urn:dvb:iptv:rating:2014");
-  EXPECT_EQ(IZavDashPb_Table_GetCurrentPeriodParetalRating(kHandle, 0), 1u);
-  EXPECT_EQ(IZavDashPb_Table_GetCurrentPeriodParetalRating(kHandle, 1), 0u);
-  EXPECT_EQ(IZavDashPb_Table_GetCurrentPeriodParetalRating(kHandle, 4), 0u) << "the last period";
-  EXPECT_EQ(IZavDashPb_Table_GetCurrentPeriodParetalRating(kHandle, -1), 1u);
-  EXPECT_EQ(IZavDashPb_Table_GetCurrentPeriodParetalRating(kHandleCount, 1), 1u);
+  IZAV_DASH_PERIOD_T& rated = *table().ptMpd->ptPeriods->ptNext;
+  std::strcpy(rated.au1RatingScheme, "urn:dvb:iptv:rating:2014");
+  std::strcpy(rated.au1RatingName, "PG");
+  rated.u4RatingAge = 12;
+  rated.u4RatingLabel = 3;
+  std::strcpy(rated.au1RatingRegion, "GBR");
+  IZAV_DASH_PARENTALRATING_T rating{};
+  EXPECT_EQ(IZavDashPb_Table_GetCurrentPeriodParetalRating(kHandle, 0, &rating), 1u);
+  EXPECT_EQ(rating.rating_scheme[0], '\0') << "nothing copied without a rating";
+  EXPECT_EQ(IZavDashPb_Table_GetCurrentPeriodParetalRating(kHandle, 1, &rating), 0u);
+  EXPECT_STREQ(rating.rating_scheme, "urn:dvb:iptv:rating:2014");
+  EXPECT_STREQ(rating.rating_name, "PG");
+  EXPECT_EQ(rating.rating_age, 12u);
+  EXPECT_EQ(rating.rating_label, 3u);
+  EXPECT_STREQ(rating.rating_region, "GBR");
+  EXPECT_EQ(IZavDashPb_Table_GetCurrentPeriodParetalRating(kHandle, 4, nullptr), 0u)
+      << "the last period";
+  EXPECT_EQ(IZavDashPb_Table_GetCurrentPeriodParetalRating(kHandle, -1, &rating), 1u);
+  EXPECT_EQ(IZavDashPb_Table_GetCurrentPeriodParetalRating(kHandleCount, 1, &rating), 1u);
 }
 
 TEST_F(MpdQueriesTest, PeriodAndMpdTextsAreCutToTheirBuffer) {
@@ -221,7 +240,7 @@ TEST_F(MpdQueriesTest, NoPresentationAnswersOneWhereTheQueryNeedsIt) {
   EXPECT_EQ(IZavDashPb_Table_GetPublishTime(kHandle, &value), 1u);
   EXPECT_EQ(IZavDashPb_Table_GetPresentationDuration(kHandle, &value), 1u);
   EXPECT_EQ(IZavDashPb_Table_SetEnginePlayFlag(kHandle, &flag), 1u);
-  EXPECT_EQ(IZavDashPb_Table_GetCurrentPeriodParetalRating(kHandle, 0), 1u);
+  EXPECT_EQ(IZavDashPb_Table_GetCurrentPeriodParetalRating(kHandle, 0, nullptr), 1u);
   IZavDashPb_Table_destroy(kHandle);
   EXPECT_EQ(IZavDashPb_Table_GetStartDate(kHandle, &start), 4u);
   EXPECT_EQ(IZavDashPb_Table_GetPublishTime(kHandle, &value), 4u);

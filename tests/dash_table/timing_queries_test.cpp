@@ -39,7 +39,13 @@ class TimingQueriesTest : public ::testing::Test {
     IZAV_DASH_PERIOD_T* period = IZavDashPb_Table_calloc_Period();
     period->u8StartTimeMs = startMs;
     period->u8DurationMs = durationMs;
+    // As the builder keeps it: the id cut to its field, and the whole id beside it.
     std::strncpy(period->au1PeriodId, id, kPeriodIdSize - 1);
+    if (id[0] != '\0') {
+      const size_t size = std::strlen(id) + 1;
+      period->pu1WholePeriodId = static_cast<char*>(IZavDashPb_malloc(size));
+      std::memcpy(period->pu1WholePeriodId, id, size);
+    }
     if (video != 0) {
       period->u4VideoAdaptationSetSize = video;
       period->ptVideoAdaptationSets = IZavDashPb_Table_calloc_AdaptationSet(video);
@@ -183,6 +189,9 @@ TEST_F(TimingQueriesTest, DynamicPeriodChangeNeedsANewIdentity) {
       {"p1", "p1", 2, 1},  // a flag above the dynamic mark reports as for a static table
       {"same", "same", 1, 0},
       {"", "", 1, 1},  // without ids the starts differ
+      {"p1", "", 1, 1},
+      {"live-0001-a", "live-0001-b", 1, 1},  // alike in the nine characters the field keeps
+      {"live-0001-a", "live-0001-a", 1, 0},
   };
   for (const Case& c : cases) {
     IZavDashPb_Table_free_Period(mpd().ptPeriods ? mpd().ptPeriods->ptNext : nullptr);

@@ -1,38 +1,14 @@
 // The segment table end to end: MPD text in a file, the builder's table from it, and the segment
-// lookup's answers: the URLs, byte ranges and times that a player fetches. Each test releases the
-// table and the parser instance, so the address sanitizer build reports whatever they leak.
-#include <gtest/gtest.h>
-
-#include <cstring>
+// lookup's answers: the URLs, byte ranges and times that a player fetches.
 #include <string>
 
 #include "dash_table/base_url_list.h"
-#include "dash_table/lookup.h"
-#include "dash_table/lookup_record.h"
-#include "dash_table/parser_glue.h"
-#include "dash_table/table.h"
-#include "dash_table/track_index.h"
-#include "mpd_builder/parser_glue.h"
-#include "mpd_parser/parsed_mpd.h"
+#include "table_test_fixture.h"
 
 namespace zavdash::test {
 namespace {
 
-constexpr uint32_t kHandle = 1;
 constexpr char kDvbNamespace[] = "xmlns:dvb=\"urn:dvb:dash:dash-extensions:2014-1\" ";
-
-std::string video_set(const std::string& content) {
-  return "<AdaptationSet mimeType=\"video/mp4\">" + content + "</AdaptationSet>";
-}
-
-std::string representation(const std::string& content = "") {
-  return "<Representation id=\"v\" bandwidth=\"1000000\">" + content + "</Representation>";
-}
-
-// Two-second segments by number, the initialisation named after the representation.
-const std::string kNumberTemplate =
-    "<SegmentTemplate media=\"v_$Number$.m4s\" initialization=\"$RepresentationID$_init.mp4\" "
-    "duration=\"2\" startNumber=\"1\"/>";
 
 // Base URLs a and b at the MPD level, a preferred.
 std::string two_priority_mpd() {
@@ -44,72 +20,7 @@ std::string two_priority_mpd() {
                       period_with("", video_set(kNumberTemplate + representation())));
 }
 
-struct Fetch {
-  std::string url;
-  uint32_t range_start;
-  uint32_t range_end;
-};
-
-class SegmentTableTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(IZavDashPb_ParserGlue_CreateResource(kHandle), 0u);
-    IZavDashPb_Table_init_TrackIndex(kHandle);
-  }
-  void TearDown() override {
-    EXPECT_EQ(IZavDashPb_Table_destroy(kHandle), 0);
-    EXPECT_EQ(IZavDashPb_ParserGlue_DeleteResource(kHandle), 0u);
-    // With no slot left pointing at them, whatever the release missed shows as a leak.
-    EXPECT_EQ(dash_url_table[kHandle], nullptr);
-    EXPECT_EQ(dash_update_table[kHandle], nullptr);
-    EXPECT_EQ(ptReSolutionInfo[kHandle], nullptr);
-    EXPECT_EQ(g_parser_inst[kHandle], nullptr);
-  }
-
-  uint32_t build(const std::string& text) {
-    std::string path = write_mpd_file(text);
-    return IZavDashPb_Table_build(kHandle, path.data());
-  }
-  uint32_t update(const std::string& text) {
-    std::string path = write_mpd_file(text, "update.mpd");
-    return IZavDashPb_Table_update(kHandle, path.data());
-  }
-
-  // The media lookup of a fresh player request.
-  int32_t media(uint64_t time_ms) {
-    std::memset(&lookup_, 0, sizeof(lookup_));
-    lookup_.tType = kTrackVideo;
-    lookup_.eType = kLookupMediaUrl;
-    lookup_.u8Time = time_ms;
-    lookup_.u8Bitrate = 1000000;
-    return lookup(0);
-  }
-  // The index or initialisation lookup that follows the media lookup in the same request.
-  int32_t follow_up(uint32_t kind) {
-    lookup_.eType = kind;
-    return lookup(1);
-  }
-  Fetch fetch() const { return {url_, lookup_.u4RangeStart, lookup_.u4RangeEnd}; }
-
-  IZAV_DASH_TABLE_LOOKUP_T lookup_{};
-
- private:
-  int32_t lookup(uint32_t reuse) {
-    std::memset(url_, 0, sizeof(url_));
-    lookup_.pu1Url = url_;
-    lookup_.u4UrlSize = sizeof(url_);
-    IZAV_DASH_XLINK_ENTRY_T xlink{};
-    return IZavDashPb_Table_lookup(kHandle, &lookup_, reuse, &xlink);
-  }
-
-  char url_[1024]{};
-};
-
-void expect_fetch(const Fetch& fetch, const char* url, uint32_t range_start, uint32_t range_end) {
-  EXPECT_EQ(fetch.url, url);
-  EXPECT_EQ(fetch.range_start, range_start);
-  EXPECT_EQ(fetch.range_end, range_end);
-}
+using SegmentTableTest = TableTest;
 
 TEST_F(SegmentTableTest, AddressingSchemesServeTheSegmentThatHoldsTheTime) {
   const struct {
