@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <limits>
 #include <string>
 
 namespace zavdash::bench {
@@ -29,6 +30,14 @@ inline void report_bytes_figure(benchmark::State& state, double measured_bytes,
   state.counters["reference_bytes"] = reference_bytes;
   state.counters["allowed_bytes"] = allowed_bytes;
   state.SetLabel(limit_rule);
+}
+
+// A figure in bytes that is shown for its own sake: its allowance is unbounded, so it is always
+// within. `reference_bytes` is the scale that the ratio is read against.
+inline void report_unlimited_bytes_figure(benchmark::State& state, double measured_bytes,
+                                          double reference_bytes, const std::string& rule) {
+  report_bytes_figure(state, measured_bytes, reference_bytes,
+                      std::numeric_limits<double>::infinity(), rule);
 }
 
 }  // namespace zavdash::bench

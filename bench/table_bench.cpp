@@ -158,25 +158,56 @@ uint64_t segment_record_count(uint32_t handle) {
 // The heap in use, as the allocator counts it; every byte that the build keeps shows here.
 double heap_in_use_bytes() { return static_cast<double>(mallinfo2().uordblks); }
 
-// What a build keeps is its table, and in the parser instance the loaded document with its model.
-// Each iteration starts from a fresh instance, since the next parse frees what the last one kept.
+// The heap that one build leaves in use, split by its keeper, per segment record.
+struct KeptBytes {
+  double table = 0.0;   // what releasing the table gives back
+  double parser = 0.0;  // what renewing the parser instance then gives back
+};
+
+// Builds from a fresh instance, since the next parse frees what the last one kept; the table and
+// then the instance are released, and each release is measured by what it gives back.
+bool measure_kept_bytes(TableHandle& table, std::string& path, KeptBytes& per_record) {
+  table.renew_instance();
+  const bool built = table.build(path);
+  const uint64_t records = segment_record_count(kBuildHandle);
+  const double built_bytes = heap_in_use_bytes();
+  table.release_table();
+  const double without_table = heap_in_use_bytes();
+  table.renew_instance();
+  const double without_instance = heap_in_use_bytes();
+  if (!built || records == 0) return false;
+  per_record.table += (built_bytes - without_table) / static_cast<double>(records);
+  per_record.parser += (without_table - without_instance) / static_cast<double>(records);
+  return true;
+}
+
+// What the table keeps for each segment record.
 void BM_TableHeapPerSegmentRecord(benchmark::State& state) {
   const xmlbind::PlatformHold platform;
   std::string path = write_mpd(MpdShape{}, "day_long.mpd");
   TableHandle table(kBuildHandle);
-  double per_record_bytes = 0.0;
+  KeptBytes per_record;
   for (auto _ : state) {
-    table.renew_instance();
-    const double before = heap_in_use_bytes();
-    const bool built = table.build(path);
-    const double grown = heap_in_use_bytes() - before;
-    const uint64_t records = segment_record_count(kBuildHandle);
-    table.release_table();
-    if (!built || records == 0) return state.SkipWithError("the build failed");
-    per_record_bytes += grown / static_cast<double>(records);
+    if (!measure_kept_bytes(table, path, per_record))
+      return state.SkipWithError("the build failed");
   }
-  report_bytes_figure(state, per_record_bytes, kBytesPerSegmentRecord, kBytesPerSegmentRecord,
+  report_bytes_figure(state, per_record.table, kBytesPerSegmentRecord, kBytesPerSegmentRecord,
                       "160 bytes a record, URL included");
+}
+
+// What the handle's parser instance keeps after the same build (its document model), per segment
+// record of the table. It lives beside the table until the next parse; shown, not limited.
+void BM_ParserHeapPerSegmentRecord(benchmark::State& state) {
+  const xmlbind::PlatformHold platform;
+  std::string path = write_mpd(MpdShape{}, "day_long.mpd");
+  TableHandle table(kBuildHandle);
+  KeptBytes per_record;
+  for (auto _ : state) {
+    if (!measure_kept_bytes(table, path, per_record))
+      return state.SkipWithError("the build failed");
+  }
+  report_unlimited_bytes_figure(state, per_record.parser, kBytesPerSegmentRecord,
+                                "shown beside the table's, no limit");
 }
 
 // One player request as the segment entry provider makes it: a media lookup that chooses the
@@ -257,6 +288,7 @@ void BM_LastSegmentLookupAgainstTenSegments(benchmark::State& state) {
 BENCHMARK(BM_TableBuildAgainstBareParse)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_TableUpdateAgainstBareParse)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_TableHeapPerSegmentRecord)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ParserHeapPerSegmentRecord)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LastSegmentLookupAgainstTenSegments)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

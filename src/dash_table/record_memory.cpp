@@ -1,5 +1,6 @@
 #include "dash_table/record_memory.h"
 
+#include <cstring>
 #include <limits>
 
 #include "runtime/allocator.h"
@@ -22,6 +23,12 @@ template <typename Record>
 Record* allocate_records(uint32_t count) {
   if (count == 0 || count > std::numeric_limits<uint32_t>::max() / sizeof(Record)) return nullptr;
   return static_cast<Record*>(IZavDashPb_malloc(static_cast<uint32_t>(count * sizeof(Record))));
+}
+
+// Where a record's URL lies when it shares the record's block. Every segment block reaches at
+// least one byte past its record, so that no URL block of its own can begin at this address.
+const char* inline_url_of(const IZAV_DASH_SEGMENT_T& segment) {
+  return reinterpret_cast<const char*>(&segment + 1);
 }
 
 template <typename Block>
@@ -134,6 +141,20 @@ void free_black_list(IZAV_DASH_TABLE_T& table) {
 
 }  // namespace
 
+IZAV_DASH_SEGMENT_T* allocate_segment_with_url(const char* url, size_t length) {
+  constexpr size_t kMostUrlBytes =
+      std::numeric_limits<uint32_t>::max() - sizeof(IZAV_DASH_SEGMENT_T) - 1;
+  if (length > kMostUrlBytes) return nullptr;
+  auto* const segment = static_cast<IZAV_DASH_SEGMENT_T*>(
+      IZavDashPb_malloc(static_cast<uint32_t>(sizeof(IZAV_DASH_SEGMENT_T) + length + 1)));
+  if (segment == nullptr || length == 0) return segment;
+  char* const inline_url = reinterpret_cast<char*>(segment + 1);
+  std::memcpy(inline_url, url, length);
+  inline_url[length] = '\0';
+  segment->pu1Url = inline_url;
+  return segment;
+}
+
 void free_base_url_node(IZAV_DASH_BASEURL_NODE_T* node) {
   if (node == nullptr) return;
   IZavDashPb_free(node->pu1Url);
@@ -164,7 +185,7 @@ IZAV_DASH_REPRESENTATION_T* IZavDashPb_Table_calloc_Representation(uint32_t coun
 }
 
 IZAV_DASH_SEGMENT_T* IZavDashPb_Table_calloc_Segment(void) {
-  return allocate_record<IZAV_DASH_SEGMENT_T>();
+  return zavdash::allocate_segment_with_url(nullptr, 0);
 }
 
 IZAV_DASH_BASEURL_T* IZavDashPb_Table_calloc_BaseUrl(uint32_t count) {
@@ -188,7 +209,7 @@ IZAV_DASH_PLAYREADY20_DRM_T* IZavDashPb_Table_calloc_PlayReady20_DRM(uint32_t co
 void IZavDashPb_Table_free_Segment(IZAV_DASH_SEGMENT_T* list) {
   while (list != nullptr) {
     IZAV_DASH_SEGMENT_T* const next = list->ptNext;
-    IZavDashPb_free(list->pu1Url);
+    if (list->pu1Url != zavdash::inline_url_of(*list)) IZavDashPb_free(list->pu1Url);
     IZavDashPb_free(list);
     list = next;
   }
@@ -303,6 +324,7 @@ void IZavDashPb_Table_free_Period(IZAV_DASH_PERIOD_T* period) {
              IZavDashPb_Table_free_Preselection);
   free_array(period->ptEventStreams, period->u4EventStreamSize, IZavDashPb_Table_free_EventStream);
   IZavDashPb_free(period->pu1XlinkHref);
+  IZavDashPb_free(period->pu1WholePeriodId);
   IZavDashPb_free(period);
 }
 

@@ -13,6 +13,7 @@
 // No lock: the caller holds the controller mutex or owns the records outright.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "dash_table/records.h"
@@ -29,7 +30,7 @@ IZAV_DASH_DRM_T* IZavDashPb_Table_calloc_DRM(void);
 IZAV_DASH_MARLIN_DRM_T* IZavDashPb_Table_calloc_Marlin_DRM(uint32_t count);
 IZAV_DASH_PLAYREADY20_DRM_T* IZavDashPb_Table_calloc_PlayReady20_DRM(uint32_t count);
 
-// Every segment of the list: its URL, then the record.
+// Every segment of the list: its URL when that has a block of its own, then the record.
 void IZavDashPb_Table_free_Segment(IZAV_DASH_SEGMENT_T* list);
 // The three texts of one base URL; the owner frees its array.
 void IZavDashPb_Table_free_BaseUrl(IZAV_DASH_BASEURL_T* baseUrl);
@@ -64,6 +65,14 @@ uint32_t IZavDashPb_Table_freeByPtr(IZAV_DASH_TABLE_T* table);
 }
 
 namespace zavdash {
+
+// A zeroed segment record whose URL, the `length` bytes at `url` and a terminator, lives in the
+// record's own block right behind the record, so that a segment costs one allocation; pu1Url
+// stays null for a length of 0. Null when memory is short or the block would not fit a 32-bit
+// size. Such a URL goes with its record: IZavDashPb_Table_free_Segment releases both at once, and
+// nothing frees or replaces it on its own. A record may still be given a URL block of its own
+// instead, as with IZavDashPb_Table_calloc_Segment.
+IZAV_DASH_SEGMENT_T* allocate_segment_with_url(const char* url, size_t length);
 
 // The texts of one white- or black-list node, then the node; accepts null. Unlinking is the
 // caller's.

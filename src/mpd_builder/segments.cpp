@@ -33,8 +33,8 @@ SegmentAppender::SegmentAppender(IZAV_DASH_SEGMENT_T** head) : tail_(head) {
   while (*tail_ != nullptr) tail_ = &(*tail_)->ptNext;
 }
 
-IZAV_DASH_SEGMENT_T* SegmentAppender::append() {
-  IZAV_DASH_SEGMENT_T* segment = IZavDashPb_Table_calloc_Segment();
+IZAV_DASH_SEGMENT_T* SegmentAppender::append(const std::string& url) {
+  IZAV_DASH_SEGMENT_T* segment = allocate_segment_with_url(url.data(), url.size());
   if (segment == nullptr) return nullptr;
   *tail_ = segment;
   tail_ = &segment->ptNext;

@@ -51,8 +51,8 @@ uint32_t mpeg_dash_create_segment_url_from_template(
 namespace zavdash {
 
 // A day of live content in quarter-second segments is 345,600 records; ten such Representations
-// fit. A record with a short URL takes under 160 bytes, so the budget bounds a build's segments to
-// about 640 MB on x86-64, half that on the television.
+// fit. A record shares one block with its short URL, about 112 bytes on x86-64 and under 96 on
+// the television, so the budget bounds a build's segments to about 450 MB and 380 MB.
 inline constexpr uint64_t kMaxSegmentRecordsPerBuild = 4'000'000;
 
 // The record allowance of one table build. Used by one thread at a time, like the build.
@@ -91,8 +91,10 @@ class SegmentAppender {
  public:
   // Appends after the last record of the list at `head`, which may be empty.
   explicit SegmentAppender(IZAV_DASH_SEGMENT_T** head);
-  // A new zeroed record at the end of the list, or null when memory is short.
-  IZAV_DASH_SEGMENT_T* append();
+  // A new zeroed record at the end of the list, or null when memory is short. A non-empty `url`
+  // is copied into the record's own block (dash_table/record_memory.h), so that a segment costs
+  // one allocation.
+  IZAV_DASH_SEGMENT_T* append(const std::string& url = std::string());
 
  private:
   IZAV_DASH_SEGMENT_T** tail_;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "dash_table/records.h"
-#include "mpd_builder/copy_string.h"
 #include "mpd_builder/segments.h"
 #include "mpd_parser/dash_handle.h"
 #include "mpd_parser/segment_base.h"
@@ -47,17 +46,13 @@ void copy_offsets(BaseBuild& build) {
 // A record spanning the Period with an optional URL and range, in the single-record list `slot`.
 bool add_period_record(BaseBuild& build, IZAV_DASH_SEGMENT_T** slot, const std::string& url,
                        const std::string& range, const char* memory_error) {
-  IZAV_DASH_SEGMENT_T* segment = zavdash::SegmentAppender(slot).append();
+  IZAV_DASH_SEGMENT_T* segment = zavdash::SegmentAppender(slot).append(url);
   if (segment == nullptr) {
     MPD_LOG_ERROR_AS(kFunction, "%s\n", memory_error);
     return false;
   }
   segment->u8StartTime = build.period.start;
   segment->u8Duration = build.period.duration;
-  if (!url.empty() && mpeg_dash_copy_string(url, &segment->pu1Url) != 0) {
-    MPD_LOG_ERROR_AS(kFunction, "Copy url error\n");
-    return false;
-  }
   return range.empty() || zavdash::read_byte_range(range, *segment, kFunction);
 }
 

@@ -6,7 +6,6 @@
 #include "dash_table/records.h"
 #include "mpd_binding/errors.h"
 #include "mpd_binding/mpd_elements.h"
-#include "mpd_builder/copy_string.h"
 #include "mpd_builder/segments.h"
 #include "mpd_parser/segment_list.h"
 #include "runtime/log.h"
@@ -18,12 +17,11 @@ constexpr uint32_t kDone = 0;
 constexpr uint32_t kFailed = 3;
 constexpr char kFunction[] = "mpeg_dash_create_segment_url_from_list";
 
-// The texts of one record, with the error lines of its failures.
+// The texts of one record, with the error line of a failed allocation.
 struct RecordSource {
   std::string url;
   std::string range;
   const char* memory_error;
-  const char* copy_error;
 };
 
 // The SegmentURL attributes of one media segment, read once.
@@ -61,26 +59,17 @@ void copy_offsets(IZAV_DASH_REPRESENTATION_T& table, const MPDSchema::CSegmentLi
   }
 }
 
-// Fills a record made for `source`: its times, its URL when it has one, its range when it has one.
-bool fill_record(IZAV_DASH_SEGMENT_T& segment, const RecordSource& source, uint64_t start,
-                 uint64_t duration) {
-  segment.u8StartTime = start;
-  segment.u8Duration = duration;
-  if (!source.url.empty() && mpeg_dash_copy_string(source.url, &segment.pu1Url) != 0) {
-    MPD_LOG_ERROR_AS(kFunction, "%s\n", source.copy_error);
-    return false;
-  }
-  return source.range.empty() || zavdash::read_byte_range(source.range, segment, kFunction);
-}
-
+// A record for `source` with its URL when it has one, its times, and its range when it has one.
 bool append_record(zavdash::SegmentAppender& list, const RecordSource& source, uint64_t start,
                    uint64_t duration) {
-  IZAV_DASH_SEGMENT_T* segment = list.append();
+  IZAV_DASH_SEGMENT_T* segment = list.append(source.url);
   if (segment == nullptr) {
     MPD_LOG_ERROR_AS(kFunction, "%s\n", source.memory_error);
     return false;
   }
-  return fill_record(*segment, source, start, duration);
+  segment->u8StartTime = start;
+  segment->u8Duration = duration;
+  return source.range.empty() || zavdash::read_byte_range(source.range, *segment, kFunction);
 }
 
 // A record spanning the Period in the single-record list `slot`, only when the child gives a URL
@@ -102,7 +91,7 @@ bool add_singles(ListBuild& build) {
       !add_single(build, &table.ptInitUrl,
                   {list.Initialisation_ex,
                    range_of(list.Initialisation_byteRange_exists, list.Initialisation_byteRange_ex),
-                   "no enough memory", "Copy url error"})) {
+                   "no enough memory"})) {
     return false;
   }
   if (list.BitstreamSwitching_exists &&
@@ -110,7 +99,7 @@ bool add_singles(ListBuild& build) {
           build, &table.ptBitstreamSwitchingUrl,
           {list.BitstreamSwitching_ex,
            range_of(list.BitstreamSwitching_byteRange_exists, list.BitstreamSwitching_byteRange_ex),
-           "not enough memory", "copy string error"})) {
+           "not enough memory"})) {
     return false;
   }
   if (list.RepresentationIndex_exists &&
@@ -118,7 +107,7 @@ bool add_singles(ListBuild& build) {
                   {list.RepresentationIndex_ex,
                    range_of(list.RepresentationIndex_byteRange_exists,
                             list.RepresentationIndex_byteRange_ex),
-                   "not enough momery", "Copy url error"})) {
+                   "not enough momery"})) {
     return false;
   }
   table.ptCurIndexUrl = table.ptIndexUrls;
@@ -140,19 +129,46 @@ uint64_t segments_in_period(const ListBuild& build, uint64_t segment_urls) {
   return in_period;
 }
 
-// Counts the media records against the budget before any is made. Beyond it, a Period whose
-// length was only derived from the update period keeps what fits; any other fails.
-bool reserve_media(ListBuild& build, uint64_t& count) {
-  if (build.budget.take(count)) return true;
-  if (!build.duration_derived || build.budget.remaining() == 0) {
+// The records that the first `count` SegmentURLs make, a media and an index record each at
+// most, and how many of those SegmentURLs fit in `allowance` records with all of theirs.
+struct RecordCount {
+  uint64_t records = 0;
+  uint64_t fitting_urls = 0;
+  uint64_t fitting_records = 0;
+};
+
+RecordCount count_records(const MPDSchema::CSegmentListType& view, uint64_t count,
+                          uint64_t allowance) {
+  RecordCount counted;
+  const auto segment_urls = view.SegmentURL();
+  auto element = segment_urls.begin();
+  for (uint64_t i = 0; i < count; ++i, ++element) {
+    const SegmentUrl url = read_segment_url(*element);
+    counted.records += (url.has_media() ? 1 : 0) + (url.has_index() ? 1 : 0);
+    if (counted.records > allowance) continue;
+    counted.fitting_urls = i + 1;
+    counted.fitting_records = counted.records;
+  }
+  return counted;
+}
+
+// Counts the media and index records of the SegmentURLs against the budget before any is made.
+// Beyond it, a Period whose length was only derived from the update period keeps the SegmentURLs
+// whose records fit; any other fails.
+bool reserve_segment_urls(ListBuild& build, const MPDSchema::CSegmentListType& view,
+                          uint64_t& count) {
+  const uint64_t allowance = build.budget.remaining();
+  const RecordCount counted = count_records(view, count, allowance);
+  if (build.budget.take(counted.records)) return true;
+  if (!build.duration_derived || counted.fitting_urls == 0) {
     MPD_LOG_ERROR_AS(kFunction, "segment records beyond the allowance of the build (%llu)\n",
-                     static_cast<unsigned long long>(count));
+                     static_cast<unsigned long long>(counted.records));
     return false;
   }
-  count = build.budget.remaining();
-  build.budget.take(count);
+  count = counted.fitting_urls;
+  build.budget.take(counted.fitting_records);
   MPD_LOG_MAIN_AS(kFunction, "segment list cut to %llu records\n",
-                  static_cast<unsigned long long>(count));
+                  static_cast<unsigned long long>(counted.fitting_records));
   return true;
 }
 
@@ -185,13 +201,8 @@ bool add_index_of_url(ListBuild& build, SegmentUrlLists& lists, const SegmentUrl
     MPD_LOG_ERROR_AS(kFunction, "current_index == NULL && table->ptIndexUrls != NULL ... \n");
     return false;
   }
-  if (!build.budget.take(1)) {
-    MPD_LOG_ERROR_AS(kFunction, "segment records beyond the allowance of the build\n");
-    return false;
-  }
   lists.index_from_urls = true;
-  return append_record(lists.index,
-                       {url.index, url.index_range, "not enough memory", "Copy url error"}, start,
+  return append_record(lists.index, {url.index, url.index_range, "not enough memory"}, start,
                        segment_duration(build, i, count, "index"));
 }
 
@@ -206,9 +217,8 @@ bool add_segment_urls(ListBuild& build, const MPDSchema::CSegmentListType& view,
     const uint64_t start = zavdash::saturating_add(build.period.start, i * build.list.duration_ex);
     if (url.has_index() && !add_index_of_url(build, lists, url, start, i, count)) return false;
     if (url.has_media() &&
-        !append_record(lists.media,
-                       {url.media, url.media_range, "no enough memory", "copy string failed"},
-                       start, segment_duration(build, i, count, "media"))) {
+        !append_record(lists.media, {url.media, url.media_range, "no enough memory"}, start,
+                       segment_duration(build, i, count, "media"))) {
       return false;
     }
   }
@@ -221,7 +231,7 @@ bool add_whole_period_media(ListBuild& build) {
     return false;
   }
   zavdash::SegmentAppender media(&build.table.ptMediaUrls);
-  return append_record(media, {std::string(), std::string(), "not enough memory", ""},
+  return append_record(media, {std::string(), std::string(), "not enough memory"},
                        build.period.start, build.period.duration);
 }
 
@@ -237,7 +247,7 @@ bool add_media(ListBuild& build, const MPDSchema::CSegmentListType& view) {
     return false;
   }
   uint64_t count = segments_in_period(build, segment_urls);
-  return reserve_media(build, count) && add_segment_urls(build, view, count);
+  return reserve_segment_urls(build, view, count) && add_segment_urls(build, view, count);
 }
 
 // The single records, counted against the budget before they are made.

@@ -1,13 +1,11 @@
 // Segments of a SegmentTemplate: the initialisation, bitstream switching and index records, and
 // the media list, numbered from the template's SegmentTimeline or from its @duration.
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "dash_table/records.h"
 #include "mpd_binding/mpd_elements.h"
-#include "mpd_builder/copy_string.h"
 #include "mpd_builder/segments.h"
 #include "mpd_parser/all_exceptions.h"
 #include "mpd_parser/representation.h"
@@ -24,6 +22,7 @@ constexpr char kFunction[] = "mpeg_dash_create_segment_url_from_template";
 constexpr int32_t kNoNumberPosition = -1;
 constexpr int64_t kNoBandwidth = -1;
 constexpr uint32_t kDefaultStartNumber = 1;
+constexpr int kMostDecimalDigits = 20;  // of a 64-bit unsigned value
 
 // The media URLs of one Representation. The @media template is read once into fixed texts, in
 // which the representation id and the bandwidth are already expanded, and the $Number$ and $Time$
@@ -145,18 +144,29 @@ class MediaUrls {
         url_.append(piece.text);
         continue;
       }
-      char digits[32];
-      const unsigned long long value = piece.kind == PieceKind::kNumber
-                                           ? static_cast<unsigned long long>(number)
-                                           : static_cast<unsigned long long>(time);
-      const int length = std::snprintf(digits, sizeof digits, "%0*llu", piece.width, value);
+      const uint64_t value =
+          piece.kind == PieceKind::kNumber ? static_cast<uint64_t>(number) : time;
+      const size_t at = url_.size();
+      append_decimal(value, piece.width);
       if (piece.kind == PieceKind::kNumber) {
-        first = static_cast<int32_t>(url_.size());
-        last = first + length - 1;
+        first = static_cast<int32_t>(at);
+        last = static_cast<int32_t>(url_.size()) - 1;
       }
-      url_.append(digits, static_cast<size_t>(length));
     }
     return url_;
+  }
+
+  // Writes `value` in decimal, zero-padded to `width` digits, as the identifier's %0Nd tag asks;
+  // the same digits as the full expansion, without a formatted print for every segment.
+  void append_decimal(uint64_t value, int width) {
+    char digits[kMostDecimalDigits];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    if (width > count) url_.append(static_cast<size_t>(width - count), '0');
+    while (count > 0) url_.push_back(digits[--count]);
   }
 
   bool matches_pieces(const std::string& full, int64_t number, uint64_t time, int32_t first,
@@ -205,10 +215,11 @@ bool take_records(TemplateBuild& build, uint64_t count) {
   return false;
 }
 
-// A record spanning the Period in the single-record list `slot`.
-IZAV_DASH_SEGMENT_T* add_period_record(TemplateBuild& build, IZAV_DASH_SEGMENT_T** slot) {
+// A record spanning the Period with `url` (none when empty) in the single-record list `slot`.
+IZAV_DASH_SEGMENT_T* add_period_record(TemplateBuild& build, IZAV_DASH_SEGMENT_T** slot,
+                                       const std::string& url) {
   if (!take_records(build, 1)) return nullptr;
-  IZAV_DASH_SEGMENT_T* segment = zavdash::SegmentAppender(slot).append();
+  IZAV_DASH_SEGMENT_T* segment = zavdash::SegmentAppender(slot).append(url);
   if (segment == nullptr) {
     MPD_LOG_ERROR_AS(kFunction, "not enough memory\n");
     return nullptr;
@@ -216,12 +227,6 @@ IZAV_DASH_SEGMENT_T* add_period_record(TemplateBuild& build, IZAV_DASH_SEGMENT_T
   segment->u8StartTime = build.period.start;
   segment->u8Duration = build.period.duration;
   return segment;
-}
-
-bool copy_url(const std::string& url, IZAV_DASH_SEGMENT_T& segment, const char* copy_error) {
-  if (mpeg_dash_copy_string(url, &segment.pu1Url) == 0) return true;
-  MPD_LOG_ERROR_AS(kFunction, "%s\n", copy_error);
-  return false;
 }
 
 // A record from a template attribute without number or time: initialisation, bitstream
@@ -239,8 +244,7 @@ bool add_expanded(TemplateBuild& build, IZAV_DASH_SEGMENT_T** slot, const std::s
     MPD_LOG_ERROR_AS(kFunction, "%s\n", empty_error);
     return false;
   }
-  IZAV_DASH_SEGMENT_T* segment = add_period_record(build, slot);
-  return segment != nullptr && copy_url(url, *segment, "copy string failed");
+  return add_period_record(build, slot, url) != nullptr;
 }
 
 bool add_initialisation(TemplateBuild& build) {
@@ -258,9 +262,8 @@ bool add_initialisation(TemplateBuild& build) {
     MPD_LOG_ERROR_AS(kFunction, "url is null\n");
     return false;
   }
-  IZAV_DASH_SEGMENT_T* segment = add_period_record(build, &build.table.ptInitUrl);
+  IZAV_DASH_SEGMENT_T* segment = add_period_record(build, &build.table.ptInitUrl, url);
   if (segment == nullptr) return false;
-  if (!url.empty() && !copy_url(url, *segment, "copy string error")) return false;
   // A range of one character cannot name bytes; it is ignored.
   return range.size() <= 1 || zavdash::read_byte_range(range, *segment, kFunction);
 }
@@ -282,9 +285,8 @@ bool add_index(TemplateBuild& build) {
                                 ? segment_template.RepresentationIndex_byteRange_ex
                                 : std::string();
   if (url.empty() && range.empty()) return true;
-  IZAV_DASH_SEGMENT_T* segment = add_period_record(build, &build.table.ptIndexUrls);
+  IZAV_DASH_SEGMENT_T* segment = add_period_record(build, &build.table.ptIndexUrls, url);
   if (segment == nullptr) return false;
-  if (!url.empty() && !copy_url(url, *segment, "copy string failed")) return false;
   return range.empty() || zavdash::read_byte_range(range, *segment, kFunction);
 }
 
@@ -309,7 +311,7 @@ struct MediaTimes {
 // only for timeline numbering.
 bool append_media(TemplateBuild& build, zavdash::SegmentAppender& media, const std::string& url,
                   int32_t first, int32_t last, const MediaTimes& times, bool timeline) {
-  IZAV_DASH_SEGMENT_T* segment = media.append();
+  IZAV_DASH_SEGMENT_T* segment = media.append(url);
   if (segment == nullptr) {
     MPD_LOG_ERROR_AS(kFunction, "not enough memory\n");
     return false;
@@ -325,7 +327,7 @@ bool append_media(TemplateBuild& build, zavdash::SegmentAppender& media, const s
   segment->u4StartNumber = build.segment_template.startNumber_exists
                                ? build.segment_template.startNumber_ex
                                : kDefaultStartNumber;
-  return copy_url(url, *segment, "copy string failed");
+  return true;
 }
 
 uint64_t start_number(const MPDSchema::CSegmentTemplateType_ex& segment_template) {

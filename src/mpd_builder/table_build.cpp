@@ -5,9 +5,33 @@
 #include "dash_table/parser_glue.h"
 #include "mpd_builder/parser_glue.h"
 #include "mpd_builder/presentation.h"
+#include "mpd_parser/mpd_parser.h"
 #include "runtime/log.h"
 
 namespace {
+
+// Nothing reads an instance's document once the record build is over: the queries answer from
+// the tree, and the xlink operations work on the MPD file. The document goes on every way out
+// of a build, so that a playback keeps only its table, not a second copy of the MPD.
+class DocumentRelease {
+ public:
+  DocumentRelease(const char* function, MPDParser* instance)
+      : function_(function), instance_(instance) {}
+  ~DocumentRelease() {
+    if (instance_ == nullptr) return;
+    try {
+      instance_->release_document();
+    } catch (...) {
+      DASH_LOG_ERROR_AS(function_, "release document failed\n");
+    }
+  }
+  DocumentRelease(const DocumentRelease&) = delete;
+  DocumentRelease& operator=(const DocumentRelease&) = delete;
+
+ private:
+  const char* function_;
+  MPDParser* instance_;
+};
 
 // BuildTable and UpdateTable differ only in the result of a failed record
 // build.
@@ -17,6 +41,7 @@ uint32_t parse_and_build(const char* function, uint32_t handle, char* path,
     DASH_LOG_ERROR_AS(function, "invalid param\n");
     return PARSER_GLUE_INVALID_PARAM;
   }
+  const DocumentRelease release(function, g_parser_inst[handle]);
   // The binding's typed reads may raise; nothing leaves the glue.
   try {
     const uint32_t parsed = mpeg_dash_add_url_to_inst(path, g_parser_inst[handle]);

@@ -46,6 +46,10 @@ class MPDParser {
   // Releases the document and the tree and stops this instance's hold on the XML platform:
   // 1 done, 0 when a step failed.
   uint32_t destory();
+  // Releases the loaded document and keeps the tree, so that the getters answer on. The builder
+  // reads the document only while it builds a record from it; once that build is over, the
+  // document is released rather than kept beside the table made from it.
+  void release_document();
 
   // The getters describe the last parse, as far as it got. Without a tree, is_dynamic,
   // is_specialDynamic and get_mpdprofile answer 0 silently; the others log an error and answer
@@ -68,7 +72,6 @@ class MPDParser {
 
  private:
   uint32_t parse_file(const std::string& path);
-  void release_document();
   void release_tree();
   bool has_tree() const;
 };

@@ -283,6 +283,23 @@ TEST(RecordRelease, LongListsAreReleasedInConstantStack) {
   IZavDashPb_free(representation);
 }
 
+// The builder gives a record its URL in the record's own block; a list may mix such records with
+// ones whose URL has a block of its own, and each URL is released exactly once.
+TEST(RecordRelease, SegmentsWithTheirUrlInTheirOwnBlockAreReleasedWithIt) {
+  const std::string url = "v1/86398000.m4s";
+  IZAV_DASH_SEGMENT_T* const inline_url = allocate_segment_with_url(url.data(), 2);
+  ASSERT_NE(inline_url, nullptr);
+  EXPECT_STREQ(inline_url->pu1Url, "v1");
+  IZAV_DASH_SEGMENT_T* const without_url = allocate_segment_with_url(nullptr, 0);
+  ASSERT_NE(without_url, nullptr);
+  EXPECT_EQ(without_url->pu1Url, nullptr);
+  inline_url->ptNext = without_url;
+  without_url->ptNext = segment_list(2);
+  without_url->ptNext->ptNext->ptNext = allocate_segment_with_url(url.data(), url.size());
+  EXPECT_EQ(allocate_segment_with_url(url.data(), std::numeric_limits<uint32_t>::max()), nullptr);
+  IZavDashPb_Table_free_Segment(inline_url);
+}
+
 // The builder stops at its first failure: counts may already be set while arrays are missing or
 // only partly filled.
 TEST(RecordRelease, HalfBuiltRecordsAreReleased) {

@@ -429,5 +429,29 @@ TEST_F(TableBuildTest, GivesTheParseOrBuildResult) {
   EXPECT_EQ(IZavDashPb_ParserGlue_UpdateTable(kHandle, path, nullptr), PARSER_GLUE_INVALID_PARAM);
 }
 
+// The record build is the document's last reader, so every build lets it go and keeps the tree
+// that the queries answer from.
+TEST_F(TableBuildTest, ReleasesTheDocumentAndKeepsTheTreeAfterEveryBuild) {
+  const auto mpd = [](const std::string& periods) {
+    return mpd_text(std::string("profiles=\"") + kLiveProfile +
+                        "\" type=\"static\" mediaPresentationDuration=\"PT600S\" "
+                        "minBufferTime=\"PT2S\"",
+                    periods);
+  };
+  const std::string good = mpd(period_with("", kVideoSet));
+  const std::string unbuildable = mpd(period_with(
+      "",
+      "<AdaptationSet mimeType=\"video/mp4\" lang=\"\"><SegmentTemplate media=\"v.m4s\" "
+      "duration=\"2\"/><Representation id=\"v\" bandwidth=\"1\"/></AdaptationSet>"));
+  for (const std::string* text : {&good, &unbuildable}) {
+    run(IZavDashPb_ParserGlue_BuildTable, *text);
+    EXPECT_EQ(g_parser_inst[kHandle]->mpd_doc, nullptr);
+    EXPECT_NE(g_parser_inst[kHandle]->mpd_ex, nullptr);
+    uint32_t buffer_s = 0;
+    EXPECT_EQ(IZavDashPb_ParserGlue_GetMiniBufferTime(kHandle, &buffer_s), 0u);
+    EXPECT_EQ(buffer_s, 2u);
+  }
+}
+
 }  // namespace
 }  // namespace zavdash::test

@@ -313,6 +313,10 @@ TEST_F(SegmentsTest, TemplateNumberSpanFollowsTheNumberAsItGainsDigits) {
       {"fixed.m4s", {"fixed.m4s", "fixed.m4s"}, {{-1, -1}, {-1, -1}}},
       {"$Number%03d$-$RepresentationID$.m4s", {"009-v1.m4s", "010-v1.m4s"}, {{0, 2}, {0, 2}}},
       {"v$$-$Number$.m4s", {"v$-9.m4s", "v$-10.m4s"}, {{3, 3}, {3, 4}}},
+      // Wider than any 64-bit number.
+      {"$Number%040d$",
+       {std::string(39, '0') + "9", std::string(38, '0') + "10"},
+       {{0, 39}, {0, 39}}},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(from_template(mpd_of(kLiveProfile, "start=\"PT8S\" duration=\"PT4S\"",
@@ -449,6 +453,34 @@ TEST_F(SegmentsTest, BudgetIsSharedByTheBuildersOfOneBuild) {
   EXPECT_EQ(from_list(rep, rep.applied_segment_list(), 0), 3u);
   ASSERT_EQ(from_list(rep, rep.applied_segment_list(), 1), 0u);  // cut to what is left
   EXPECT_EQ(media().size(), 2u);
+}
+
+TEST_F(SegmentsTest, BudgetCountsTheIndexRecordsOfSegmentUrlsBeforeMakingAny) {
+  std::string list = "<SegmentList duration=\"10\">";
+  for (int i = 0; i < 4; ++i) {
+    const std::string n = std::to_string(i);
+    list += "<SegmentURL media=\"s" + n + ".m4s\" index=\"s" + n + ".sidx\"/>";
+  }
+  list += "</SegmentList><Representation id=\"l\" bandwidth=\"1\"/>";
+  const CRepresentationType_ex& rep =
+      parse_first(mpd_of(kFullProfile, "start=\"PT0S\" duration=\"PT30S\"", list));
+  {
+    SegmentBudget budget(5);  // the four media records would fit, not their four index records
+    const SegmentBudgetScope scope(budget);
+    EXPECT_EQ(from_list(rep, rep.applied_segment_list(), 0), 3u);
+    EXPECT_EQ(table_.ptMediaUrls, nullptr);
+    EXPECT_EQ(table_.ptIndexUrls, nullptr);
+    EXPECT_EQ(budget.remaining(), 5u);
+  }
+  reset_table();
+  {
+    SegmentBudget budget(5);
+    const SegmentBudgetScope scope(budget);
+    ASSERT_EQ(from_list(rep, rep.applied_segment_list(), 1), 0u);  // cut to two SegmentURLs
+    EXPECT_EQ(media().size(), 2u);
+    EXPECT_EQ(segments_of(table_.ptIndexUrls).size(), 2u);
+    EXPECT_EQ(budget.remaining(), 1u);
+  }
 }
 
 }  // namespace
