@@ -50,10 +50,11 @@ uint32_t mpeg_dash_create_segment_url_from_template(
 
 namespace zavdash {
 
-// A day of live content in quarter-second segments is 345,600 records; ten such Representations
-// fit. A record shares one block with its short URL, about 112 bytes on x86-64 and under 96 on
-// the television, so the budget bounds a build's segments to about 450 MB and 380 MB.
-inline constexpr uint64_t kMaxSegmentRecordsPerBuild = 4'000'000;
+// A day of live content in quarter-second segments is 345,600 records, a day in 2-second segments
+// 43,200: a build holds nearly three of the first or twenty-three of the second. A record shares
+// one block with its short URL, about 112 bytes on x86-64 and under 96 on the television, so the
+// budget bounds a build's segments to about 110 MB and 95 MB; an update briefly holds two tables.
+inline constexpr uint64_t kMaxSegmentRecordsPerBuild = 1'000'000;
 
 // The record allowance of one table build. Used by one thread at a time, like the build.
 class SegmentBudget {
