@@ -125,20 +125,21 @@ ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_ENTRY_T, u4Profile) == 6800, "entr
  * means "ask again later"), -1 the request cannot be handled. `audioIndex` is -1 when the
  * back-end wants no particular audio adaptation set. */
 typedef int32_t (*IZAV_PB_CTRL_DASH_ENTRY_FCT)(uint32_t pbHandle, IZAV_PB_CTRL_DASH_ENTRY_T* entry,
-                                              uint32_t streamType,
-                                              const IZAV_PB_CTRL_DASH_ENTRY_REQ_T* req,
-                                              uint64_t timeMs, int32_t audioIndex);
+                                               uint32_t streamType,
+                                               const IZAV_PB_CTRL_DASH_ENTRY_REQ_T* req,
+                                               uint64_t timeMs, int32_t audioIndex);
 
 /* The module's event callback; `tag` is the word registered with it. 0 handled or ignored, -1
  * refused. Pointer data are valid during the call only. */
 typedef int32_t (*IZAV_PB_CTRL_EVENT_FCT)(uint32_t event, uint32_t* tag, uint64_t datum);
 
 typedef int32_t (*IZAV_PB_CTRL_SUBTITLE_FCT)(uint32_t pbHandle, uint32_t event, uintptr_t data1,
-                                            uintptr_t data2);
+                                             uintptr_t data2);
 typedef void (*IZAV_PB_CTRL_EME_FCT)(uint32_t pbHandle, uint32_t event, uintptr_t data1,
                                      uintptr_t data2);
 
-/* ---- Records of the open, the engine set-up and the events ------------------------------------ */
+/* ---- Records of the open, the engine set-up and the events ------------------------------------
+ */
 
 typedef struct IZAV_PB_CTRL_OPEN_INFO_T {
   char au1StreamName[16]; /* "multi_virt_strm1" to "3", or empty */
@@ -253,6 +254,108 @@ typedef struct IZAV_PB_CTRL_ENCRYPT_INFO_T {
 } IZAV_PB_CTRL_ENCRYPT_INFO_T;
 ZAVPB_POINTER_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_ENCRYPT_INFO_T) == 15240, "encrypt record size");
 
+/* ---- Items of the generic settings and readings ---------------------------------------------- */
+
+/* Readings of IZavPb_Ctrl_Get. */
+#define IZAV_PB_CTRL_GET_DOWNLOAD_SPEED 17u     /* u32, bit/s measured over the last downloads */
+#define IZAV_PB_CTRL_GET_VIDEO_ENTRY_KEY 25u    /* text of the video entry being played, 1024 */
+#define IZAV_PB_CTRL_GET_AUDIO_ENTRY_KEY 26u    /* the same for audio */
+#define IZAV_PB_CTRL_GET_SUBTITLE_ENTRY_KEY 29u /* the same for subtitles */
+#define IZAV_PB_CTRL_GET_IP_ADDRESS 34u         /* the device's address as text, 16 bytes */
+#define IZAV_PB_CTRL_GET_MAX_PLAYOUT_RATE 37u   /* u32, the largest playout rate, 1 = normal */
+
+/* Settings of IZavPb_Ctrl_Set. */
+#define IZAV_PB_CTRL_SET_TYPE_MAX_RESOLUTION 15u /* {u32 width, u32 height} */
+#define IZAV_PB_CTRL_SET_TYPE_ADD_SUBTITLE_FONT 21u
+#define IZAV_PB_CTRL_SET_TYPE_MS_FLAG 26u
+#define IZAV_PB_CTRL_SET_TYPE_MS_INFO 27u
+#define IZAV_PB_CTRL_SET_TYPE_MS_OFFSET 29u
+#define IZAV_PB_CTRL_SET_TYPE_FP_TIME 30u
+
+/* States written by IZavPb_Ctrl_GetState. */
+#define IZAV_PB_CTRL_STATE_OPENED 0u  /* opened, not started */
+#define IZAV_PB_CTRL_STATE_READY 1u   /* engine parameters set */
+#define IZAV_PB_CTRL_STATE_PLAYING 2u /* started, also while it pre-buffers */
+#define IZAV_PB_CTRL_STATE_PAUSED 3u
+#define IZAV_PB_CTRL_STATE_STOPPED 4u
+
+/* ---- Records of the readings ------------------------------------------------------------------
+ */
+
+/* Media information, 24 bytes. */
+typedef struct IZAV_PB_CTRL_MEDIA_INFO_T {
+  uint64_t u8TotalDuration; /* ms, as the engine parameters gave it */
+  uint32_t u4VideoBitrate;  /* bit/s of the video being played, 0 none */
+  uint32_t u4AudioBitrate;
+  uint32_t u4ContainerType;
+  uint32_t u4StreamFlags; /* 0x1 video, 0x2 audio, 0x4 subtitle streams running */
+} IZAV_PB_CTRL_MEDIA_INFO_T;
+ZAVPB_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_MEDIA_INFO_T) == 24, "media information size");
+
+/* Buffer status, 16 bytes: buffered media in ms per stream. */
+typedef struct IZAV_PB_CTRL_BUFFER_STATUS_T {
+  uint32_t u4VideoMs;
+  uint32_t u4AudioMs;
+  uint32_t u4SubtitleMs;
+  uint32_t u4CapacityMs;
+} IZAV_PB_CTRL_BUFFER_STATUS_T;
+ZAVPB_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_BUFFER_STATUS_T) == 16, "buffer status size");
+
+/* Audio track information. */
+typedef struct IZAV_PB_CTRL_AUD_TRACK_INFO_T {
+  uint32_t u4Track;
+  uint32_t u4Bitrate; /* bit/s of the media being fetched */
+  char au1EntryKey[32];
+} IZAV_PB_CTRL_AUD_TRACK_INFO_T;
+ZAVPB_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_AUD_TRACK_INFO_T) == 40, "audio track size");
+
+/* Current audio track, 40 bytes: the module reads the track index at byte 24. */
+typedef struct IZAV_PB_CTRL_CUR_AUD_TRACK_INFO_T {
+  uint32_t u4Bitrate;
+  uint8_t au1Reserved0[20];
+  uint32_t u4TrackIndex;
+  uint8_t au1Reserved1[12];
+} IZAV_PB_CTRL_CUR_AUD_TRACK_INFO_T;
+ZAVPB_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_CUR_AUD_TRACK_INFO_T) == 40, "current audio track size");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_CUR_AUD_TRACK_INFO_T, u4TrackIndex) == 24,
+                   "current audio track index");
+
+/* Video track information, 56 bytes. */
+typedef struct IZAV_PB_CTRL_VID_TRACK_INFO_T {
+  uint32_t u4Track;
+  uint32_t u4Width; /* the largest resolution set, 0 unknown */
+  uint32_t u4Height;
+  uint32_t u4Bitrate;
+  char au1EntryKey[40];
+} IZAV_PB_CTRL_VID_TRACK_INFO_T;
+ZAVPB_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_VID_TRACK_INFO_T) == 56, "video track size");
+
+/* Value of IZAV_PB_CTRL_SET_TYPE_ADD_SUBTITLE_FONT: a DVB font download descriptor, zero-filled;
+ * a text that does not fit its field is left empty. */
+typedef struct IZAV_PB_CTRL_SUBTITLE_FONT_T {
+  char au1Url[512];
+  char au1FontFamily[32];
+  char au1MimeType[33]; /* at most 31 characters */
+} IZAV_PB_CTRL_SUBTITLE_FONT_T;
+ZAVPB_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_SUBTITLE_FONT_T) == 577, "font descriptor size");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_SUBTITLE_FONT_T, au1MimeType) == 544,
+                   "font descriptor mime type");
+
+/* Preselection records. */
+typedef struct IZAV_PB_CTRL_AC4_ATTR_T {
+  uint32_t u4Kind; /* 1 */
+  uint32_t u4PreselectionTag;
+  uint32_t u4Reserved; /* 0 */
+} IZAV_PB_CTRL_AC4_ATTR_T;
+ZAVPB_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_AC4_ATTR_T) == 12, "AC-4 attribute size");
+
+typedef struct IZAV_PB_CTRL_MULTI_STREAM_INFO_T {
+  uint32_t u4Kind; /* 3 audio preselection */
+  uint32_t u4Count;
+  int32_t ai4AudioIndex[3]; /* -1 where none */
+} IZAV_PB_CTRL_MULTI_STREAM_INFO_T;
+ZAVPB_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_MULTI_STREAM_INFO_T) == 20, "multi-stream size");
+
 /* ---- Operations ----------------------------------------------------------------------------- */
 
 int32_t IZavPb_Ctrl_Init(void);
@@ -261,14 +364,19 @@ int32_t IZavPb_Ctrl_Terminate(void);
 /* `kind` 5 and `mode` 2 as the module passes them; the handle written is never 0. */
 int32_t IZavPb_Ctrl_Open(uint32_t* pbHandle, uint32_t kind, uint32_t mode,
                          const IZAV_PB_CTRL_OPEN_INFO_T* info);
+/* Close and Stop wait for the running callbacks of the player. Called from inside one of the
+ * player's own callbacks, Stop waits for the others only, and Close is refused (non-zero, the
+ * player stays open): the caller closes it later from another thread. */
 int32_t IZavPb_Ctrl_Close(uint32_t pbHandle);
 int32_t IZavPb_Ctrl_SetEngineParam(uint32_t pbHandle, const IZAV_PB_CTRL_ENGINE_PARAM_T* param);
-int32_t IZavPb_Ctrl_RegCallbackEx(uint32_t pbHandle, uint32_t* tag, IZAV_PB_CTRL_EVENT_FCT callback);
+int32_t IZavPb_Ctrl_RegCallbackEx(uint32_t pbHandle, uint32_t* tag,
+                                  IZAV_PB_CTRL_EVENT_FCT callback);
 
 int32_t IZavPb_Ctrl_SetHttpProxy(uint32_t pbHandle, const char* proxy);
 /* A header line: name, colon, value; no CR or LF. */
 int32_t IZavPb_Ctrl_CustomizeHttpReqHdr(uint32_t pbHandle, const char* line);
-int32_t IZavPb_Ctrl_HttpsAuthenticateServer(uint32_t pbHandle, const IZAV_PB_CTRL_HTTPS_AUTH_T* auth);
+int32_t IZavPb_Ctrl_HttpsAuthenticateServer(uint32_t pbHandle,
+                                            const IZAV_PB_CTRL_HTTPS_AUTH_T* auth);
 
 int32_t IZavPb_Ctrl_PlayEx(uint32_t pbHandle, uint32_t startMs, uint8_t* mode);
 int32_t IZavPb_Ctrl_Set_Stream_Flag(uint32_t pbHandle, uint32_t flags);
@@ -295,7 +403,8 @@ int32_t IZavPb_Ctrl_SetDisplayRectangleEx(uint32_t pbHandle, const IZAV_PB_CTRL_
 int32_t IZavPb_Ctrl_SetExtraInfo(uint32_t pbHandle, const IZAV_PB_CTRL_EXTRA_INFO_T* info);
 int32_t IZavPb_Ctrl_GetState(uint32_t pbHandle, uint32_t* state);
 
-int32_t IZavPb_Ctrl_RegSpCallback(uint32_t pbHandle, uint32_t arg, IZAV_PB_CTRL_SUBTITLE_FCT callback);
+int32_t IZavPb_Ctrl_RegSpCallback(uint32_t pbHandle, uint32_t arg,
+                                  IZAV_PB_CTRL_SUBTITLE_FCT callback);
 int32_t IZavPb_Ctrl_RegEMEDrmCallback(uint32_t pbHandle, uint32_t arg, uint32_t* tag,
                                       IZAV_PB_CTRL_EME_FCT callback);
 int32_t IZavPb_Ctrl_SpDataRelease(uint32_t pbHandle, uint32_t kind, uintptr_t data);
@@ -303,6 +412,27 @@ int32_t IZavPb_Ctrl_SpDataRelease(uint32_t pbHandle, uint32_t kind, uintptr_t da
 int32_t IZavPb_Ctrl_SetAudTrack(uint32_t pbHandle, uint16_t track);
 int32_t IZavPb_Ctrl_SetVidTrack(uint32_t pbHandle, uint16_t track);
 int32_t IZavPb_Ctrl_SetSubtitleShowHide(uint32_t pbHandle, uint8_t show);
+
+/* Readings of what is playing. GetBufferStatus writes the same record into both pointers that
+ * are not NULL; `flags` is 0. The second position is the monotonic clock in ms at the reading,
+ * and `jiffies` holds it as two words (low, high) followed by two zero words. */
+int32_t IZavPb_Ctrl_GetMediaInfo(uint32_t pbHandle, IZAV_PB_CTRL_MEDIA_INFO_T* info);
+int32_t IZavPb_Ctrl_GetBufferStatus(uint32_t pbHandle, IZAV_PB_CTRL_BUFFER_STATUS_T* status,
+                                    uint32_t flags, IZAV_PB_CTRL_BUFFER_STATUS_T* status2);
+int32_t IZavPb_Ctrl_GetBufferFullness(uint32_t pbHandle, uint32_t* percent);
+int32_t IZavPb_Ctrl_GetCurrentPosWithJiffies64(uint32_t pbHandle, uint64_t* positionMs,
+                                               uint64_t* second, uint32_t jiffies[4]);
+int32_t IZavPb_Ctrl_GetAudTrackInfoEx(uint32_t pbHandle, int32_t track,
+                                      IZAV_PB_CTRL_AUD_TRACK_INFO_T* info);
+int32_t IZavPb_Ctrl_GetCurAudTrackInfoEx(uint32_t pbHandle,
+                                         IZAV_PB_CTRL_CUR_AUD_TRACK_INFO_T* info);
+int32_t IZavPb_Ctrl_GetVidTrackInfoEx(uint32_t pbHandle, IZAV_PB_CTRL_VID_TRACK_INFO_T* info);
+
+int32_t IZavPb_Ctrl_SetAc4Attr(uint32_t pbHandle, const IZAV_PB_CTRL_AC4_ATTR_T* attr);
+/* `size` counts the terminating NUL. */
+int32_t IZavPb_Ctrl_SetMpeghAction(uint32_t pbHandle, const char* action, uint32_t size);
+int32_t IZavPb_Ctrl_SetMultiStreamInfo(uint32_t pbHandle,
+                                       const IZAV_PB_CTRL_MULTI_STREAM_INFO_T* info);
 
 #ifdef __cplusplus
 }

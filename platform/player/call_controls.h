@@ -1,0 +1,16 @@
+// The entry check of every back-end call, and the progress signal that tests wait on.
+#pragma once
+
+#include <cstdint>
+
+namespace zavpb {
+
+// Asks the lock probe, waits at the call's gate, and answers true with `result` set when the
+// call is to be refused.
+bool call_refused(const char* call, int32_t& result);
+
+// Something observable happened: an event was delivered, a download finished, the clock moved.
+void signal_progress();
+void count_delivered_event(uint32_t event);
+
+}  // namespace zavpb
