@@ -11,6 +11,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "zavdash/preselection.h"
+#include "zavdash/track_records.h"
+
 #ifdef __cplusplus
 #define ZAVDASH_LAYOUT_CHECK(condition, text) static_assert(condition, text)
 #else
@@ -215,6 +218,82 @@ uint32_t IZavDashPb_Ctrl_RegisterSubtitleCB(uint32_t handle, uint32_t pbArg,
 uint32_t IZavDashPb_Ctrl_RegisterEMEDrm(uint32_t handle, uint32_t pbArg,
                                         IZAV_DASH_PB_EME_CB callback);
 uint32_t IZavDashPb_Ctrl_SubtitleDateRelease(uint32_t handle, uint32_t kind, uintptr_t data);
+
+/* ---- The query and track operations ------------------------------------------------------------ */
+
+/* Their records (buffer status, video information, track language) are in track_records.h. */
+
+uint32_t IZavDashPb_Ctrl_GetTotalDuration(uint32_t handle, uint64_t* durationMs);
+uint32_t IZavDashPb_Ctrl_GetAudioTrackNumber(uint32_t handle, uint32_t* count);
+/* `track` 255 turns audio off. */
+uint32_t IZavDashPb_Ctrl_SetAudioTrack(uint32_t handle, int32_t track, uint8_t* direct);
+uint32_t IZavDashPb_Ctrl_GetSubtitleTrackNumber(uint32_t handle, uint32_t* count);
+uint32_t IZavDashPb_Ctrl_SetSubtitleTrack(uint32_t handle, uint32_t track);
+/* `jiffies` holds 4 words as the player back-end gives them. */
+uint32_t IZavDashPb_Ctrl_GetCurTime(uint32_t handle, uint64_t* positionMs, uint64_t* second,
+                                    uint32_t* jiffies);
+uint32_t IZavDashPb_Ctrl_GetSubtitleStreamNum(uint32_t handle, uint32_t* count);
+uint32_t IZavDashPb_Ctrl_GetAudioStreamNum(uint32_t handle, uint32_t* count);
+uint32_t IZavDashPb_Ctrl_GetVideoStreamNum(uint32_t handle, uint32_t* count);
+uint32_t IZavDashPb_Ctrl_GetCurrentAudioStream(uint32_t handle, uint32_t* stream);
+uint32_t IZavDashPb_Ctrl_GetCurrentVideoStream(uint32_t handle, uint32_t* stream);
+uint32_t IZavDashPb_Ctrl_GetStreamQuality(uint32_t handle, uint32_t stream, uint64_t* bandwidth);
+uint32_t IZavDashPb_Ctrl_GetVideoStreamResolution(uint32_t handle, uint32_t stream,
+                                                  uint32_t* width, uint32_t* height);
+/* Text buffers of 128 bytes. */
+uint32_t IZavDashPb_Ctrl_GetVideoFormat(uint32_t handle, char* mime, uint32_t* length);
+uint32_t IZavDashPb_Ctrl_GetAudioFormat(uint32_t handle, char* mime, uint32_t* length);
+uint32_t IZavDashPb_Ctrl_GetCurrentLineRate(uint32_t handle, uint8_t* rate);
+uint32_t IZavDashPb_Ctrl_SetInitialAudioStream(uint32_t handle, int32_t index);
+uint32_t IZavDashPb_Ctrl_SetInitialVideoStream(uint32_t handle, int32_t index);
+uint32_t IZavDashPb_Ctrl_SetFixedAudioMediaQuality(uint32_t handle, int32_t index);
+uint32_t IZavDashPb_Ctrl_SetFixedVideoMediaQuality(uint32_t handle, int32_t index);
+/* `track` 255 turns video off. */
+uint32_t IZavDashPb_Ctrl_SetVideoTrack(uint32_t handle, uint32_t track, uint8_t* direct);
+/* `media` is the player back-end's 24-byte media information. */
+uint32_t IZavDashPb_Ctrl_GetMediaInfo(uint32_t handle, uint8_t* media);
+uint32_t IZavDashPb_Ctrl_GetBufferStatus(uint32_t handle, IZAV_DASH_PB_BUFFER_STATUS_T* status);
+uint32_t IZavDashPb_Ctrl_GetVideoInfo(uint32_t handle, uint32_t track,
+                                      IZAV_DASH_PB_VIDEO_INFO_T* info);
+/* `record` is the player back-end's audio track information, filled unchanged. */
+uint32_t IZavDashPb_Ctrl_GetAudioInfo(uint32_t handle, int32_t track, void* record);
+uint32_t IZavDashPb_Ctrl_GetCurrentAudioIndex(uint32_t handle, uint32_t* track);
+uint32_t IZavDashPb_Ctrl_GetMediaStreamType(uint32_t handle, uint32_t* type);
+uint32_t IZavDashPb_Ctrl_GetVideoTrackNumber(uint32_t handle, uint32_t* count);
+uint32_t IZavDashPb_Ctrl_GetPreSelectTrackNumber(uint32_t handle, uint32_t* count);
+uint32_t IZavDashPb_Ctrl_GetAudioCurIndex(uint32_t handle, int32_t* track);
+uint32_t IZavDashPb_Ctrl_GetPreselectCurIndex(uint32_t handle, int32_t* index);
+uint32_t IZavDashPb_Ctrl_GetSubtitleCurIndex(uint32_t handle, int32_t* track);
+uint32_t IZavDashPb_Ctrl_GetVideoCurIndex(uint32_t handle, int32_t* track);
+uint32_t IZavDashPb_Ctrl_GetAudioInfoIdx(uint32_t handle, uint32_t track,
+                                         IZAV_DASH_PB_LANG_INFO_T* info);
+uint32_t IZavDashPb_Ctrl_GetSubtitleInfoIdx(uint32_t handle, uint32_t track,
+                                            IZAV_DASH_PB_LANG_INFO_T* info);
+uint32_t IZavDashPb_Ctrl_GetVideoCodecs(uint32_t handle, char* codecs, uint32_t* length);
+uint32_t IZavDashPb_Ctrl_GetCurAudioCodec(uint32_t handle, char* codecs, uint32_t* length);
+uint32_t IZavDashPb_Ctrl_GetAudioCodec(uint32_t handle, char* codecs, uint32_t size);
+uint32_t IZavDashPb_Ctrl_GetPreselection(uint32_t handle, int32_t index,
+                                         IZAV_DASH_PRESELECTION_INFO_T* description);
+uint32_t IZavDashPb_Ctrl_SetPreSelectTrack(uint32_t handle, uint32_t index);
+uint32_t IZavDashPb_Ctrl_GetAudioSampleRate(uint32_t handle, char* rate, uint32_t* length);
+uint32_t IZavDashPb_Ctrl_GetVideoFrameRate(uint32_t handle, char* rate, uint32_t* length);
+/* `show` 0 hides. */
+uint32_t IZavDashPb_Ctrl_ShowHideSubtitle(uint32_t handle, int32_t show);
+uint32_t IZavDashPb_Ctrl_GetAudioLabelSizeByIdx(uint32_t handle, uint32_t track, uint32_t* size);
+uint32_t IZavDashPb_Ctrl_GetAudioLabelByIdx(uint32_t handle, uint32_t track, char* label);
+uint32_t IZavDashPb_Ctrl_GetDownloadSpeed(uint32_t handle, uint32_t* speed);
+uint32_t IZavDashPb_Ctrl_GetProgramStartDate(uint32_t handle, uint32_t* date);
+uint32_t IZavDashPb_Ctrl_GetEncryptInfo(uint32_t handle, uint32_t* encrypted, uint32_t* mode);
+/* Text buffers of 1024 bytes. */
+uint32_t IZavDashPb_Ctrl_GetPeriodCI(uint32_t handle, char* ci);
+uint32_t IZavDashPb_Ctrl_GetPeriodID(uint32_t handle, char* id);
+uint32_t IZavDashPb_Ctrl_GetMPDmrsUrl(uint32_t handle, char* url);
+uint32_t IZavDashPb_Ctrl_GetMPDCIUrl(uint32_t handle, char* ci);
+
+/* ---- Live period operations ------------------------------------------------------------------- */
+
+uint32_t IZavDashPb_Ctrl_GetBBPeriodTIme(uint32_t handle, const char* periodId, uint64_t* timeMs);
+uint32_t IZavDashPb_Ctrl_SetPeriodOffset(uint32_t handle, const char* periodId, uint64_t offsetMs);
 
 #ifdef __cplusplus
 }

@@ -104,6 +104,10 @@ struct dash_ctrl_handle {
   uint32_t saved_status;
   // Raised by Open and by every release; see the locking rule above.
   uint32_t generation;
+  uint8_t releasing;  // a release has the record and closes its back-end; it takes no second one
+  // The control or the live refresh thread carries the opening out; they set and clear it under
+  // the mutex. Close of an opening with it clear releases the record itself.
+  uint8_t opening_in_flow;
   IZAV_DASH_PB_PARAM_T dashParam;
   uint32_t pbHandle;
   IZAV_DASH_PB_NOTIFY_CB notify_cb;
@@ -130,6 +134,7 @@ struct dash_ctrl_handle {
   char last_media_url[zavdash::kUrlBytes];
   // Proxy, "User-Agent:" line, "Cookie:" line, CA file; each null or owned.
   char* http_param[4];
+  uint8_t open_message_taken;  // the control thread has taken this playback's open message
   uint8_t open_deferred;
   uint8_t deferred_drm_run;
   // Play and time block.
@@ -201,12 +206,13 @@ struct dash_ctrl_handle {
   uint8_t no_track[zavdash::kTrackKindSlots];
   uint32_t first_query_done[zavdash::kTrackKindSlots];
   uint32_t resume_pending[4];
-  uint64_t pause_time;                                   // s
   uint64_t last_ast;                                     // s
   uint64_t first_ast;                                    // s
   uint64_t last_request_time[zavdash::kTrackKindSlots];  // ms
   // Track and stream operations.
   char subtitle_font_url[zavdash::kUrlBytes];
+  // SetAudioTrack's `req_audio_index` waits for the back-end's switch point; it is applied once.
+  uint8_t audio_choice_pending;
   uint8_t preselect_audio;
   uint8_t tail_flag;
   uint32_t preselect_count;

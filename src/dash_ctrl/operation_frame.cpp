@@ -13,7 +13,9 @@ OperationFrame::OperationFrame(const char* function, uint32_t handle, Requires r
     result_ = checks.missing_pointer_result;
   } else if (IZavDashPb_Invalid_Handle(handle) != 0) {
     result_ = IZAV_DASH_PB_ERROR_CODE_INVALID;
-  } else if (checks.slot_in_use && g_dash_ctrl.handles[handle].hanle_used == 0) {
+  } else if (checks.slot_in_use && (g_dash_ctrl.handles[handle].hanle_used == 0 ||
+                                    g_dash_ctrl.handles[handle].releasing != 0)) {
+    // A record whose release is closing its back-end is no longer in use.
     result_ = IZAV_DASH_PB_ERROR_CODE_STATE;
   } else if (checks.accepted_statuses != 0 &&
              (checks.accepted_statuses & (1u << g_dash_ctrl.handles[handle].hanle_status)) == 0) {

@@ -1,7 +1,7 @@
 // The frame of a control operation: it takes the controller mutex and runs the checks that the
 // operations share, in their order: module initialised (2), required pointers (4), handle (4),
-// slot in use (3), and where the operation asks for it the status (3). The mutex is held from
-// construction until `release` or the end of the scope.
+// slot in use and not being released (3), and where the operation asks for it the status (3).
+// The mutex is held from construction until `release` or the end of the scope.
 //
 //   uint32_t IZavDashPb_Ctrl_GetpbHandle(uint32_t handle, uint32_t* player) {
 //     DASH_LOG_INFO("handle = %d\n", handle);

@@ -1,0 +1,198 @@
+#include "dash_ctrl/playback/release.h"
+
+#include <pthread.h>
+#include <sys/prctl.h>
+
+#include <new>
+
+#include "dash_ctrl/controller_lock.h"
+#include "dash_ctrl/playback/http_params.h"
+#include "dash_ctrl/playback/playback_access.h"
+#include "dash_drm/drm_integration.h"
+#include "dash_table/record_memory.h"
+#include "dash_table/segment_timing.h"
+#include "dash_table/table.h"
+#include "dash_table/template_number.h"
+#include "mpd_builder/parser_glue.h"
+#include "mpd_fetcher/fetcher.h"
+#include "runtime/common_ssl.h"
+#include "runtime/handle.h"
+#include "runtime/log.h"
+#include "runtime/tls_settings.h"
+
+namespace zavdash {
+namespace {
+
+constexpr char kClosingThreadName[] = "Dash_Close";
+
+thread_local int t_back_end_callbacks = 0;
+// Closes handed to closing threads and not yet done, per slot. Under the mutex.
+uint32_t g_pending_closes[kHandleCount] = {};
+
+// What a closing thread closes: the former player and the agent instance that the module opened
+// for the playback (0: none).
+struct DeferredClose {
+  uint32_t handle;
+  uint32_t pb_handle;
+  uint32_t drm_instance;
+};
+
+struct Callbacks {
+  IZAV_DASH_PB_NOTIFY_CB notify;
+  IZAV_DASH_PB_EME_CB eme;
+  IZAV_DASH_PB_SUBTITLE_CB subtitle;
+};
+
+bool on_control_thread() {
+  return g_dash_ctrl.dash_ctrl_status != 0 &&
+         pthread_equal(g_dash_ctrl.ctrl_thread, pthread_self()) != 0;
+}
+
+// Under the mutex: resets the record with the agent kept out of it, and answers the instance that
+// the module opened (0: none), which the reset left open.
+uint32_t reset_drm_record(uint32_t handle, IZavDashPb_Drm_INFO_T& drm) {
+  const uint32_t instance = drm.is_DashOpenDRM != 0 ? drm.u4DrmHandle : 0;
+  drm.is_DashOpenDRM = 0;
+  IZavDashPb_Drm_reset_DRM(handle, &drm);
+  return instance;
+}
+
+// Without the mutex, while no playback of the handle can reach the DRM record: the slot is being
+// released or waits for its closing thread.
+void close_drm_instance(uint32_t handle, uint32_t instance) {
+  if (instance == 0) return;
+  IZavDashPb_Drm_INFO_T opened{};
+  opened.u4DrmHandle = instance;
+  opened.is_DashOpenDRM = 1;
+  IZavDashPb_Drm_reset_DRM(handle, &opened);
+}
+
+void* close_on_own_thread(void* argument) {
+  prctl(PR_SET_NAME, kClosingThreadName);
+  const DeferredClose job = *static_cast<DeferredClose*>(argument);
+  delete static_cast<DeferredClose*>(argument);
+  close_drm_instance(job.handle, job.drm_instance);
+  if (IZavPb_Ctrl_Close(job.pb_handle) != 0)
+    DASH_LOG_ERROR_AS("release_playback", "close lorq error\n");
+  const ControllerLock lock("release_playback");
+  --g_pending_closes[job.handle];
+  return nullptr;
+}
+
+// Under the mutex: the closing thread counts itself done under it too. True when a closing thread
+// has the job.
+bool defer_close(const DeferredClose& close, const char* function) {
+  auto* job = new (std::nothrow) DeferredClose(close);
+  if (job == nullptr) {
+    DASH_LOG_ERROR_AS(function, "close lorq error\n");
+    return false;
+  }
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  ++g_pending_closes[close.handle];
+  const bool started = pthread_create(&thread, &attributes, close_on_own_thread, job) == 0;
+  pthread_attr_destroy(&attributes);
+  if (started) return true;
+  --g_pending_closes[close.handle];
+  delete job;
+  DASH_LOG_ERROR_AS(function, "close lorq error\n");
+  return false;
+}
+
+// Opens the mutex around the agent and back-end closes, when there is anything to close. True
+// when closed or when there was nothing.
+bool close_in_place(const DeferredClose& close, const char* function) {
+  if (close.pb_handle == 0 && close.drm_instance == 0) return true;
+  unlock_controller(function);
+  close_drm_instance(close.handle, close.drm_instance);
+  const int32_t result = close.pb_handle == 0 ? 0 : IZavPb_Ctrl_Close(close.pb_handle);
+  lock_controller(function);
+  if (result == 0) return true;
+  DASH_LOG_ERROR_AS(function, "close lorq error\n");
+  return false;
+}
+
+// False when the record is to be kept: the back-end refused, or a callback thread could not hand
+// the close over. A kept record still holds an agent instance that was not closed.
+bool close_player(const DeferredClose& close, dash_ctrl_handle& playback, const char* function) {
+  const bool elsewhere = close.pb_handle != 0 && (in_back_end_callback() || on_control_thread());
+  if (elsewhere && defer_close(close, function)) return true;
+  if (elsewhere && in_back_end_callback()) {
+    playback.drm_param.u4DrmHandle = close.drm_instance;
+    playback.drm_param.is_DashOpenDRM = close.drm_instance != 0 ? 1 : 0;
+    return false;
+  }
+  return close_in_place(close, function);
+}
+
+void free_inband_lists(dash_ctrl_handle& playback) {
+  for (IZAV_DASH_INBANDEVENTMSG_T& head : playback.inband_msg_lists) {
+    IZavDashPb_Table_free_InbandEventMsg(head.ptNext);
+    head.ptNext = nullptr;
+  }
+}
+
+void free_what_the_playback_owns(uint32_t handle, dash_ctrl_handle& playback) {
+  IZavDashPb_Table_destroy(handle);
+  IZavDashPb_ParserGlue_DeleteResource(handle);
+  free_inband_lists(playback);
+  g_dash_live_update[handle] = IZAV_DASH_PB_LIVE_UPDATE_T{};
+  DashPb_Free_HttpParam(playback.http_param);
+  DashPb_Free_CommonSsl();
+  clear_playback_tls(handle);
+  reset_template_numbers(handle);
+  g_ntp_offset[handle] = 0;
+  IZavDashPb_SetStartPlayFlag(handle, 0);
+  clear_playback_record(playback);
+}
+
+}  // namespace
+
+bool release_playback(uint32_t handle, const char* function) {
+  if (IZavDashPb_Invalid_Handle(handle) != 0) return true;
+  dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
+  if (playback.hanle_used == 0 || playback.releasing != 0) return true;
+  playback.releasing = 1;
+  // From here on no application callback is called for this playback.
+  const Callbacks callbacks{playback.notify_cb, playback.eme_cb, playback.subtitle_cb};
+  playback.notify_cb = nullptr;
+  playback.eme_cb = nullptr;
+  playback.subtitle_cb = nullptr;
+  mpd_fecther_stop_download(handle);
+  const DeferredClose close{handle, playback.pbHandle,
+                            reset_drm_record(handle, playback.drm_param)};
+  if (!close_player(close, playback, function)) {
+    playback.notify_cb = callbacks.notify;
+    playback.eme_cb = callbacks.eme;
+    playback.subtitle_cb = callbacks.subtitle;
+    playback.releasing = 0;
+    return false;
+  }
+  free_what_the_playback_owns(handle, playback);
+  return true;
+}
+
+bool playback_releases_running() {
+  for (uint32_t handle = 0; handle < kHandleCount; ++handle)
+    if (g_pending_closes[handle] != 0 || g_dash_ctrl.handles[handle].releasing != 0) return true;
+  return false;
+}
+
+bool close_pending(uint32_t handle) {
+  return IZavDashPb_Invalid_Handle(handle) == 0 && g_pending_closes[handle] != 0;
+}
+
+void cancel_drm_work_of(uint32_t handle, dash_ctrl_handle& playback) {
+  const uint32_t instance = reset_drm_record(handle, playback.drm_param);
+  playback.drm_param.u4DrmHandle = instance;
+  playback.drm_param.is_DashOpenDRM = instance != 0 ? 1 : 0;
+}
+
+BackEndCallbackScope::BackEndCallbackScope() { ++t_back_end_callbacks; }
+BackEndCallbackScope::~BackEndCallbackScope() { --t_back_end_callbacks; }
+
+bool in_back_end_callback() { return t_back_end_callbacks > 0; }
+
+}  // namespace zavdash
