@@ -12,15 +12,23 @@ namespace {
 
 constexpr uint32_t kRingSlots = 20;
 
-// Messages enter at `write`, leave at `read`. Messages that the receiving thread sent while the
-// ring was full wait in `overflow`, after every message of the ring; each receive moves the first
-// of them into the freed slot, so the overflow is empty whenever the ring has room.
+// A message past the ring, and whether it counts against kQueueOverflowLimit.
+struct Held {
+  IZavDashPb_MSG_T msg;
+  bool bounded;
+};
+
+// Messages enter at `write`, leave at `read`. Messages sent without waiting while the ring was full
+// wait in `overflow`, after every message of the ring; each receive moves the first of them into
+// the freed slot, so the overflow is empty whenever the ring has room. `bounded` counts those of
+// the overflow that were sent through post_without_waiting.
 struct Queue {
   IZavDashPb_MSG_T ring[kRingSlots];
   uint32_t read;
   uint32_t write;
   uint32_t count;
-  std::deque<IZavDashPb_MSG_T> overflow;
+  std::deque<Held> overflow;
+  size_t bounded;
   std::thread::id receiver;
   pthread_mutex_t mutex;
   pthread_cond_t not_empty;
@@ -34,6 +42,7 @@ void reset_queue() {
   g_queue.write = 0;
   g_queue.count = 0;
   g_queue.overflow.clear();
+  g_queue.bounded = 0;
   g_queue.receiver = std::thread::id();
 }
 
@@ -83,35 +92,48 @@ void wait_for_message() {
   }
 }
 
-// The receiving thread cannot wait for itself: on a full ring its message joins the overflow.
-bool enqueue_for_receiver(const IZavDashPb_MSG_T& msg) {
+// Who sends decides what a full ring does to the send.
+enum class Sender { kMayWait, kReceiver, kMustNotWait };
+
+// The receiving thread and a sender that must not wait: on a full ring the message joins the
+// overflow. Only the second count against the limit; the receiver's own are always taken.
+bool enqueue_without_waiting(const IZavDashPb_MSG_T& msg, Sender sender) {
   if (g_queue.count < kRingSlots) {
     put_in_ring(msg);
     return true;
   }
+  const bool bounded = sender == Sender::kMustNotWait;
+  if (bounded && g_queue.bounded >= zavdash::kQueueOverflowLimit) {
+    DASH_LOG_ERROR("MsgSND, queue full, msg %ld dropped!\n", static_cast<long>(msg.msgtype));
+    return false;
+  }
   try {
-    g_queue.overflow.push_back(msg);
-    return true;
+    g_queue.overflow.push_back({msg, bounded});
   } catch (const std::bad_alloc&) {
     DASH_LOG_ERROR("MsgSND, no memory for msg!\n");
     return false;
   }
+  if (bounded) g_queue.bounded++;
+  return true;
 }
 
 void refill_from_overflow() {
   if (g_queue.overflow.empty()) return;
-  put_in_ring(g_queue.overflow.front());
+  const Held& held = g_queue.overflow.front();
+  put_in_ring(held.msg);
+  if (held.bounded) g_queue.bounded--;
   g_queue.overflow.pop_front();
 }
 
-bool enqueue(const IZavDashPb_MSG_T& msg) {
+bool enqueue(const IZavDashPb_MSG_T& msg, Sender sender) {
   const QueueLock lock;
   if (!lock.held()) return false;
-  if (sent_by_receiver()) {
-    if (!enqueue_for_receiver(msg)) return false;
-  } else {
+  if (sent_by_receiver()) sender = Sender::kReceiver;
+  if (sender == Sender::kMayWait) {
     wait_for_room();
     put_in_ring(msg);
+  } else if (!enqueue_without_waiting(msg, sender)) {
+    return false;
   }
   pthread_cond_signal(&g_queue.not_empty);
   return true;
@@ -167,7 +189,7 @@ int32_t IZavDashPb_MSGSND(uint32_t, const IZavDashPb_MSG_T* msg) {
     return -1;
   }
   DASH_LOG_DEBUG("Msg_snd, msgtype is %ld\n", static_cast<long>(msg->msgtype));
-  return enqueue(*msg) ? 0 : -1;
+  return enqueue(*msg, Sender::kMayWait) ? 0 : -1;
 }
 
 int32_t IZavDashPb_MSGRCV(uint32_t, IZavDashPb_MSG_T* msg, uint32_t) {
@@ -177,4 +199,13 @@ int32_t IZavDashPb_MSGRCV(uint32_t, IZavDashPb_MSG_T* msg, uint32_t) {
   }
   return dequeue(msg) ? 0 : -1;
 }
+}
+
+int32_t zavdash::post_without_waiting(const IZavDashPb_MSG_T* msg) {
+  if (msg == nullptr) {
+    DASH_LOG_ERROR("MsgSND, msg is null!\n");
+    return -1;
+  }
+  DASH_LOG_DEBUG("Msg_snd, msgtype is %ld\n", static_cast<long>(msg->msgtype));
+  return enqueue(*msg, Sender::kMustNotWait) ? 0 : -1;
 }

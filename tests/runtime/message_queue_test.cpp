@@ -112,5 +112,42 @@ TEST_F(MessageQueueTest, ReceiverPostsIntoFullQueueWithoutWaiting) {
   EXPECT_TRUE(wait_until([&later_sent] { return later_sent.load(); }));
 }
 
+// A thread that the receiver waits for posts into a full ring: it returns at once, and its message
+// leaves after those already queued and before one that a blocked sender sends later.
+TEST_F(MessageQueueTest, PostWithoutWaitingReturnsOnAFullQueueAndKeepsTheOrder) {
+  for (int type = 0; type < kRingSlots; type++) send(type);
+  std::atomic<bool> returned{false};
+  threads_.emplace_back([&returned] {
+    const IZavDashPb_MSG_T msg{kRingSlots, 0};
+    EXPECT_EQ(post_without_waiting(&msg), 0);
+    returned = true;
+  });
+  EXPECT_TRUE(wait_until([&returned] { return returned.load(); }));
+  threads_.emplace_back([] { send(1000); });
+  for (int type = 0; type <= kRingSlots; type++) EXPECT_EQ(receive().msgtype, type);
+  EXPECT_EQ(receive().msgtype, 1000);
+}
+
+// Past the limit a post without waiting is dropped; the receiving thread's own posts are not.
+TEST_F(MessageQueueTest, PostsWithoutWaitingAreBoundedButNotTheReceiversOwn) {
+  constexpr int kLimit = static_cast<int>(kQueueOverflowLimit);
+  send(-1);
+  EXPECT_EQ(receive().msgtype, -1);  // this thread is now the receiving thread
+  for (int type = 0; type < kRingSlots; type++) send(type);
+  threads_.emplace_back([] {
+    for (int type = kRingSlots; type < kRingSlots + kLimit; type++) {
+      const IZavDashPb_MSG_T msg{type, 0};
+      EXPECT_EQ(post_without_waiting(&msg), 0);
+    }
+    const IZavDashPb_MSG_T beyond{-2, 0};
+    EXPECT_EQ(post_without_waiting(&beyond), -1);
+    EXPECT_EQ(post_without_waiting(nullptr), -1);
+  });
+  threads_.back().join();
+  threads_.pop_back();
+  send(kRingSlots + kLimit);
+  for (int type = 0; type <= kRingSlots + kLimit; type++) EXPECT_EQ(receive().msgtype, type);
+}
+
 }  // namespace
 }  // namespace zavdash::test

@@ -1,0 +1,243 @@
+// The control thread's handlers of the DRM thread's answers. The outcome of a licence flow is
+// taken from the playback's record under the controller mutex; the back-end calls and the
+// notifications are made without it, on the taken copy, and every later write checks that the
+// playback is still the same. A failed flow is reported and the playback's table torn down.
+#include "dash_ctrl/player/drm_handover.h"
+
+#include <cstring>
+
+#include "dash_ctrl/controller_lock.h"
+#include "dash_ctrl/playback/http_params.h"
+#include "dash_ctrl/playback/notify.h"
+#include "dash_ctrl/playback/playback_access.h"
+#include "dash_drm/drm_integration.h"
+#include "dash_table/drm_queries.h"
+#include "dash_table/table.h"
+#include "runtime/allocator.h"
+#include "runtime/common_ssl.h"
+#include "runtime/log.h"
+#include "runtime/tls_settings.h"
+#include "zavdash/app_events.h"
+#include "zavpb_ctrl.h"
+
+namespace zavdash {
+namespace {
+
+constexpr uint32_t kPushDownBufferedData = 7;
+constexpr int32_t kBackEndOk = 0;
+constexpr uint64_t kNoDatum = 0;
+constexpr uint64_t kDrmErrorGeneral = 12;
+constexpr int32_t kFlowOk = 0;
+constexpr uint32_t kTableProtected = 0;
+// Flow results that reach the application as they are; any other is reported as 12.
+constexpr int32_t kPassedFlowResults[] = {10, 12, 13, 14, 15, 16, 17, 18, 22};
+
+uint64_t drm_error_datum(int32_t result) {
+  for (int32_t passed : kPassedFlowResults)
+    if (passed == result) return static_cast<uint64_t>(result);
+  return kDrmErrorGeneral;
+}
+
+// What the hand-over took from the playback record. The content-id copies now belong here: the
+// back-end copies them during the call, and a Close meanwhile cannot free them under it.
+struct Handover {
+  Handover() = default;
+  ~Handover() {
+    for (char* copy : content_ids) IZavDashPb_free(copy);
+  }
+  Handover(const Handover&) = delete;
+  Handover& operator=(const Handover&) = delete;
+
+  PlaybackTicket ticket{};
+  uint32_t player = 0;
+  int32_t result = 0;
+  uint32_t instance = 0;
+  bool application_instance = false;
+  IZAV_PB_CTRL_ENCRYPT_INFO_T info{};
+  char* content_ids[IZAV_PB_CTRL_ENCRYPT_ENTRY_COUNT] = {};
+};
+
+// The checks both handlers share, under the mutex; a refused message has released it. A message
+// that finds no pending answer belongs to a former playback and is dropped.
+bool admit(uint32_t handle, ControllerLock& lock, bool encrypt_message) {
+  if (IZavDashPb_Invalid_Handle(handle) != 0) {
+    lock.release();
+    DASH_LOG_ERROR("hanle is invalid (%d)\n", static_cast<int>(handle));
+    return false;
+  }
+  dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
+  if (playback.hanle_used == 0) {
+    lock.release();
+    if (encrypt_message)
+      DASH_LOG_ERROR("hanle_used is false!!!\n");
+    else
+      DASH_LOG_ERROR("(%d)hanle_used is false!!!\n", static_cast<int>(handle));
+    return false;
+  }
+  if (g_dash_ctrl.dash_ctrl_status == 0) {
+    playback.hanle_status = playback.saved_status;
+    lock.release();
+    DashPb_Notify_App(IZAV_DASH_PB_CTRL_EVENT_STOP_FAILED, kNoDatum, handle);
+    DASH_LOG_ERROR("hanle_status is unint!!!\n");
+    return false;
+  }
+  // A stopped playback still takes its keys: Play pushes them down when it restarts.
+  if (playback.hanle_status == kStatusFree || playback.releasing != 0) {
+    lock.release();
+    DASH_LOG_ERROR("hanle_status is wrong (%u)\n", playback.hanle_status);
+    return false;
+  }
+  if (playback.drm_param.answer_pending != 0) return true;
+  lock.release();
+  DASH_LOG_INFO("drm answer of a former playback dropped (%d)\n", static_cast<int>(handle));
+  return false;
+}
+
+// Under the mutex. Without a player there is nobody to hand the keys to yet: they stay in the
+// record for the opening that opens one.
+void take_outcome(uint32_t handle, Handover& handover) {
+  dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
+  IZavDashPb_Drm_INFO_T& drm = playback.drm_param;
+  handover.ticket = ticket_of(handle);
+  handover.player = playback.pbHandle;
+  handover.result = drm.i4DrmErrorType;
+  handover.instance = drm.u4DrmHandle;
+  handover.application_instance = drm.is_ApsetDRM != 0;
+  if (handover.result != kFlowOk || handover.player == 0) return;
+  handover.info = drm.lorq_drm;
+  std::memcpy(handover.content_ids, drm.content_id_copies, sizeof handover.content_ids);
+  std::memset(drm.content_id_copies, 0, sizeof drm.content_id_copies);
+  std::memset(&drm.lorq_drm, 0, sizeof drm.lorq_drm);
+}
+
+void finish(const PlaybackTicket& ticket) {
+  update_playback(ticket, "DashPb_Drm_Handover",
+                  [](dash_ctrl_handle& playback) { playback.drm_param.answer_pending = 0; });
+}
+
+void notify(const PlaybackTicket& ticket, uint32_t event, uint64_t datum) {
+  DashPb_Notify_App(event, datum, ticket.handle);
+}
+
+// The playback keeps its status and player; what it loaded from the MPD goes, and so does its
+// live refresh, which would otherwise bring the same keys back.
+void tear_down(const PlaybackTicket& ticket, bool release_drm) {
+  const ControllerLock lock("DashPb_Drm_Handover");
+  if (!still_current(ticket)) return;
+  dash_ctrl_handle& playback = g_dash_ctrl.handles[ticket.handle];
+  if (release_drm) IZavDashPb_Drm_reset_DRM(ticket.handle, &playback.drm_param);
+  DashPb_Free_CommonSsl();
+  clear_playback_tls(ticket.handle);
+  DashPb_Free_HttpParam(playback.http_param);
+  IZavDashPb_Table_destroy(ticket.handle);
+  g_dash_live_update[ticket.handle].active = 0;
+}
+
+void report_failed_flow(const Handover& handover) {
+  bool still_playing = false;
+  update_playback(handover.ticket, "DashPb_Drm_Handover", [&](dash_ctrl_handle& playback) {
+    still_playing = playback.hanle_status != kStatusFree;
+  });
+  if (still_playing)
+    notify(handover.ticket, IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR, drm_error_datum(handover.result));
+  tear_down(handover.ticket, false);
+}
+
+void set_encrypt_flag(const PlaybackTicket& ticket, uint8_t value) {
+  update_playback(ticket, "DashPb_Drm_Handover", [value](dash_ctrl_handle& playback) {
+    playback.drm_param.is_EncryptSet = value;
+  });
+}
+
+bool hand_keys_to_player(Handover& handover) {
+  const uint32_t mode = handover.info.eEncryptMode;
+  set_encrypt_flag(handover.ticket, 1);
+  notify(handover.ticket, IZAV_DASH_PB_CTRL_EVENT_ENCRYPT_MODE, mode);
+  if (IZavPb_Ctrl_SetEncryptInfo(handover.player, &handover.info) == kBackEndOk &&
+      IZavPb_Ctrl_SetDrmHandle(handover.player, handover.instance) == kBackEndOk)
+    return true;
+  DASH_LOG_ERROR_AS("handle_encrypt_info_message", "SetDrmType or SetDrmHnalde error!\n");
+  notify(handover.ticket, IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR, kDrmErrorGeneral);
+  tear_down(handover.ticket, true);
+  return false;
+}
+
+// Mode 0 is fine for clear content and for the application's own instance, not otherwise.
+bool accept_no_keys(const Handover& handover) {
+  DASH_LOG_INFO_AS("handle_encrypt_info_message", "eEncryptMode type is unknow!\n");
+  bool protected_without_keys = false;
+  update_playback(handover.ticket, "DashPb_Drm_Handover", [&](dash_ctrl_handle&) {
+    protected_without_keys = !handover.application_instance &&
+                             IZavDashPb_Table_DrmExist(handover.ticket.handle) == kTableProtected;
+  });
+  if (!protected_without_keys) return true;
+  notify(handover.ticket, IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR, kDrmErrorGeneral);
+  DASH_LOG_ERROR_AS("handle_encrypt_info_message", "drm info exist but not key info\n");
+  tear_down(handover.ticket, true);
+  return false;
+}
+
+// Keys that arrive in any status but free are followed by code 7, so that a Play running at the
+// same moment cannot miss both its own push-down and this one.
+void push_down(const PlaybackTicket& ticket, uint32_t player, const char* line) {
+  bool present = false;
+  update_playback(ticket, "DashPb_Drm_Handover", [&](dash_ctrl_handle& playback) {
+    present = playback.hanle_status != kStatusFree;
+  });
+  if (!present || player == 0) return;
+  DASH_LOG_MAIN_AS("DashPb_Drm_Handover", "%s", line);
+  IZavPb_Ctrl_DASH_Set(player, kPushDownBufferedData);
+}
+
+void hand_over(Handover& handover) {
+  DASH_LOG_INFO_AS("handle_encrypt_info_message", "drm encryptMode is (%d) \n",
+                   static_cast<int>(handover.info.eEncryptMode));
+  set_encrypt_flag(handover.ticket, 0);
+  const bool keys = handover.info.eEncryptMode != IZAV_PB_CTRL_ENCRYPT_MODE_NONE;
+  if (keys ? !hand_keys_to_player(handover) : !accept_no_keys(handover)) return;
+  push_down(handover.ticket, handover.player,
+            "DashPlayer Inform LORQ to push down buffer date & DRM case.\n");
+}
+
+void run_encrypt_info(uint32_t handle) {
+  Handover handover;
+  {
+    ControllerLock lock(__func__);
+    if (!admit(handle, lock, true)) return;
+    take_outcome(handle, handover);
+  }
+  DASH_LOG_INFO_AS("handle_encrypt_info_message", "DRM error type is %d\n", handover.result);
+  if (handover.result != kFlowOk)
+    report_failed_flow(handover);
+  else if (handover.player != 0)
+    hand_over(handover);
+  finish(handover.ticket);
+}
+
+void run_no_drm(uint32_t handle) {
+  PlaybackTicket ticket{};
+  uint32_t player = 0;
+  {
+    ControllerLock lock(__func__);
+    if (!admit(handle, lock, false)) return;
+    ticket = ticket_of(handle);
+    player = g_dash_ctrl.handles[handle].pbHandle;
+  }
+  push_down(ticket, player, "DashPlayer Inform LORQ to push down buffer date & normal case.\n");
+  finish(ticket);
+}
+
+}  // namespace
+
+void handle_encrypt_info_message(uint32_t handle) {
+  DASH_LOG_INFO("Main recived MSG: Encrypt case !! \n");
+  DASH_LOG_MAIN("DASH_CTRL_SETENCRYPTINFO handle=%d\n", static_cast<int>(handle));
+  run_encrypt_info(handle);
+}
+
+void handle_no_drm_message(uint32_t handle) {
+  DASH_LOG_INFO("Main recived MSG: normal case !! \n");
+  run_no_drm(handle);
+}
+
+}  // namespace zavdash

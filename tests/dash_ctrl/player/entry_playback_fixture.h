@@ -1,0 +1,115 @@
+// A playing playback as the back-end's callbacks find it: the controller state of one handle
+// filled as the open flow leaves it, its table built by the real builder from MPD text, the
+// message queue running, and an application callback that records what it hears.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dash_ctrl/controller_lock.h"
+#include "dash_ctrl/controller_state.h"
+#include "dash_ctrl/player/player_callbacks.h"
+#include "dash_table/record_memory.h"
+#include "dash_table/table.h"
+#include "dash_table/template_number.h"
+#include "dash_table/track_index.h"
+#include "mpd_builder/parser_glue.h"
+#include "mpd_parser/parsed_mpd.h"
+#include "runtime/message_queue.h"
+
+namespace zavdash::test {
+
+inline constexpr uint32_t kPlaybackHandle = 2;
+inline constexpr uint32_t kPlayer = 77;
+inline constexpr char kMpdUrl[] = "http://origin.test/a/b/manifest.mpd";
+
+inline std::vector<std::pair<uint32_t, uint64_t>> g_heard;
+
+inline int32_t record_event(uint32_t, uint32_t event, uint32_t, uint64_t datum) {
+  g_heard.emplace_back(event, datum);
+  return 0;
+}
+
+class PlaybackFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_heard.clear();
+    ASSERT_EQ(IZavDashPb_MSG_Init(), 0);
+    std::memset(&g_dash_ctrl.handles[kPlaybackHandle], 0, sizeof(dash_ctrl_handle));
+    std::memset(&g_dash_live_update[kPlaybackHandle], 0, sizeof(IZAV_DASH_PB_LIVE_UPDATE_T));
+    g_dash_ctrl.dash_ctrl_status = 1;
+    dash_ctrl_handle& record = playback();
+    record.hanle_used = 1;
+    record.hanle_status = kStatusPlaying;
+    record.pbHandle = kPlayer;
+    record.pb_tag = kPlaybackHandle;
+    record.notify_cb = record_event;
+    std::strcpy(record.mpd_url, kMpdUrl);
+    ASSERT_EQ(IZavDashPb_ParserGlue_CreateResource(kPlaybackHandle), 0u);
+    IZavDashPb_Table_init_TrackIndex(kPlaybackHandle);
+    reset_template_numbers(kPlaybackHandle);
+  }
+  void TearDown() override {
+    {
+      ControllerLock lock("test");
+      for (IZAV_DASH_INBANDEVENTMSG_T& head : playback().inband_msg_lists) {
+        IZavDashPb_Table_free_InbandEventMsg(head.ptNext);
+        head.ptNext = nullptr;
+      }
+    }
+    IZavDashPb_Table_destroy(kPlaybackHandle);
+    IZavDashPb_ParserGlue_DeleteResource(kPlaybackHandle);
+    std::memset(&g_dash_ctrl.handles[kPlaybackHandle], 0, sizeof(dash_ctrl_handle));
+    g_dash_ctrl.dash_ctrl_status = 0;
+    IZavDashPb_MSG_Terminate();
+  }
+
+  static dash_ctrl_handle& playback() { return g_dash_ctrl.handles[kPlaybackHandle]; }
+
+  void build(const std::string& text) {
+    std::string path = write_mpd_file(text);
+    ControllerLock lock("test");
+    ASSERT_EQ(IZavDashPb_Table_build(kPlaybackHandle, path.data()), 0u);
+  }
+
+  // The ids of the messages queued so far, oldest first. A marker message ends the reading, so
+  // that nothing blocks.
+  static std::vector<int32_t> queued_messages() {
+    constexpr int32_t kMarker = 0x7fff;
+    const IZavDashPb_MSG_T marker{kMarker, 0};
+    IZavDashPb_MSGSND(0, &marker);
+    std::vector<int32_t> ids;
+    for (IZavDashPb_MSG_T message{};
+         IZavDashPb_MSGRCV(0, &message, 0) == 0 && message.msgtype != kMarker;)
+      ids.push_back(message.msgtype);
+    return ids;
+  }
+
+  std::vector<uint32_t> heard_events() const {
+    std::vector<uint32_t> events;
+    for (const auto& heard : g_heard) events.push_back(heard.first);
+    return events;
+  }
+};
+
+// Static, two-second segments by number, one video and one audio set.
+inline std::string two_track_mpd(const std::string& base_urls = "") {
+  return "<?xml version=\"1.0\"?><MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+         "mediaPresentationDuration=\"PT8S\" minBufferTime=\"PT2S\" "
+         "profiles=\"urn:mpeg:dash:profile:isoff-live:2011\">" +
+         base_urls +
+         "<Period id=\"p0\" start=\"PT0S\">"
+         "<AdaptationSet mimeType=\"video/mp4\"><SegmentTemplate media=\"v_$Number$.m4s\" "
+         "initialization=\"v_init.mp4\" duration=\"2\" startNumber=\"1\"/>"
+         "<Representation id=\"v\" bandwidth=\"1000000\"/></AdaptationSet>"
+         "<AdaptationSet mimeType=\"audio/mp4\" lang=\"en\"><SegmentTemplate "
+         "media=\"a_$Number$.m4s\" initialization=\"a_init.mp4\" duration=\"2\" "
+         "startNumber=\"1\"/><Representation id=\"a\" bandwidth=\"128000\"/></AdaptationSet>"
+         "</Period></MPD>";
+}
+
+}  // namespace zavdash::test

@@ -1,0 +1,178 @@
+#include <cstring>
+#include <string>
+
+#include "dash_ctrl/playback/release.h"
+#include "entry_playback_fixture.h"
+#include "mpd_fetcher/fetcher.h"
+#include "support/origin_server.h"
+#include "support/wait.h"
+#include "zavdash/app_events.h"
+
+namespace zavdash::test {
+namespace {
+
+class EntryProviderTest : public PlaybackFixture {
+ protected:
+  int32_t ask(uint32_t stream_type, uint64_t time_ms) {
+    const IZAV_PB_CTRL_DASH_ENTRY_REQ_T req{1000000, 0, 0};
+    return DashPb_Get_Entry_Fct(kPlayer, &entry_, stream_type, &req, time_ms, -1);
+  }
+  IZAV_PB_CTRL_DASH_ENTRY_T entry_{};
+};
+
+// Static, 8 s, with the periods given.
+std::string two_period_mpd(const std::string& first, const std::string& second) {
+  return "<?xml version=\"1.0\"?><MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" "
+         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" type=\"static\" "
+         "mediaPresentationDuration=\"PT8S\" minBufferTime=\"PT2S\" "
+         "profiles=\"urn:mpeg:dash:profile:isoff-live:2011\">" +
+         first + second + "</MPD>";
+}
+
+constexpr char kVideoByNumber[] =
+    "<AdaptationSet mimeType=\"video/mp4\"><SegmentTemplate media=\"v_$Number$.m4s\" "
+    "initialization=\"v_init.mp4\" duration=\"2\" startNumber=\"1\"/>"
+    "<Representation id=\"v\" bandwidth=\"1000000\"/></AdaptationSet>";
+
+std::string period(const std::string& attributes, const std::string& content = kVideoByNumber) {
+  return "<Period " + attributes + ">" + content + "</Period>";
+}
+
+// A DVB rating of `age` for the region GB, as a period's event stream carries it.
+std::string rated(int age) {
+  return "<EventStream schemeIdUri=\"urn:dvb:iptv:cpm:2014\"><Event>&lt;ParentalGuidance&gt;"
+         "&lt;mpeg7:ParentalRating href=\"urn:dvb:iptv:rating:2014:" +
+         std::to_string(age) +
+         "\"/&gt;&lt;mpeg7:Region&gt;GB&lt;/mpeg7:Region&gt;&lt;/ParentalGuidance&gt;"
+         "</Event></EventStream>" +
+         kVideoByNumber;
+}
+
+TEST_F(EntryProviderTest, StaticRequestGetsMediaThenInitialisation) {
+  build(two_track_mpd());
+  ASSERT_EQ(ask(IZAV_PB_CTRL_STREAM_VIDEO, 2000), 0);
+  ASSERT_EQ(entry_.u4EntryNum, 2u);
+  EXPECT_STREQ(entry_.atSubEntry[0].url, "http://origin.test/a/b/v_2.m4s");
+  EXPECT_EQ(entry_.atSubEntry[0].u8StartTime, 2000u);
+  EXPECT_STREQ(entry_.atSubEntry[1].url, "http://origin.test/a/b/v_init.mp4");
+  EXPECT_EQ(entry_.fgEos, 0);
+  EXPECT_EQ(playback().first_query_done[kTrackVideo], 1u);
+  // The first answer brings the representation's playout rate.
+  EXPECT_EQ(queued_messages(),
+            (std::vector<int32_t>{DASH_CTRL_MAX_PLAYOUT_RATE, DASH_CTRL_START_PLAY_POS_MSG}));
+}
+
+TEST_F(EntryProviderTest, RequestsThatCannotBeServed) {
+  build(two_track_mpd());
+  EXPECT_EQ(ask(1, 0), -1);
+  EXPECT_EQ(entry_.u4StreamType, 0u);
+  EXPECT_EQ(ask(IZAV_PB_CTRL_STREAM_SUBTITLE, 0), 0);  // no subtitle set
+  EXPECT_EQ(entry_.fgEos, 1);
+  EXPECT_EQ(ask(IZAV_PB_CTRL_STREAM_VIDEO, 8000), 0);  // past the end
+  EXPECT_EQ(entry_.fgEos, 1);
+  EXPECT_EQ(entry_.u4EntryNum, 0u);
+  playback().download_error = 1;
+  EXPECT_EQ(ask(IZAV_PB_CTRL_STREAM_AUDIO, 0), -1);
+  EXPECT_EQ(entry_.fgEos, 1);
+  playback().download_error = 0;
+  g_dash_live_update[kPlaybackHandle].update_required = 1;
+  EXPECT_EQ(ask(IZAV_PB_CTRL_STREAM_AUDIO, 0), -1);
+  EXPECT_EQ(entry_.fgEos, 0);
+  EXPECT_EQ(playback().first_query_done[kTrackAudio], 0u);
+  EXPECT_EQ(queued_messages(), std::vector<int32_t>{});
+}
+
+// An initialisation element without URL or range gives an answer with an empty URL, which would
+// resolve to the MPD itself.
+TEST_F(EntryProviderTest, AnEmptyUrlAddsNoEntry) {
+  build(two_period_mpd(period("id=\"p0\"",
+                              "<AdaptationSet mimeType=\"video/mp4\"><Representation id=\"v\" "
+                              "bandwidth=\"1000\"><BaseURL>v.mp4</BaseURL><SegmentBase>"
+                              "<Initialization/></SegmentBase></Representation></AdaptationSet>"),
+                       ""));
+  ASSERT_EQ(ask(IZAV_PB_CTRL_STREAM_VIDEO, 0), 0);
+  ASSERT_EQ(entry_.u4EntryNum, 1u);
+  EXPECT_STREQ(entry_.atSubEntry[0].url, "http://origin.test/a/b/v.mp4");
+  EXPECT_STREQ(entry_.atSubEntry[1].url, "");
+  EXPECT_STREQ(playback().init_urls[kTrackVideo], "");
+  queued_messages();
+}
+
+TEST_F(EntryProviderTest, ThePeriodsRatingDecidesEachRequest) {
+  struct Case {
+    const char* name;
+    int first_age;   // -1: the first period is unrated
+    int second_age;  // -1: the second period is unrated
+    uint64_t time_ms;
+    int32_t result;
+    uint32_t rating_present;
+    uint8_t stopped;
+  };
+  const Case cases[] = {
+      {"unrated period", -1, 18, 0, 0, 0, 0},
+      {"over-age period after an unrated one", -1, 18, 5000, -1, 1, 1},
+      {"rating below the user's age", -1, 12, 5000, 0, 1, 0},
+      {"first period rated too", 18, -1, 0, -1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    playback().parental_age = 16;
+    std::strcpy(playback().parental_region, "GB");
+    const auto content = [](int age) { return age < 0 ? std::string(kVideoByNumber) : rated(age); };
+    build(two_period_mpd(period("id=\"p0\" duration=\"PT4S\"", content(c.first_age)),
+                         period("id=\"p1\" duration=\"PT4S\"", content(c.second_age))));
+    EXPECT_EQ(ask(IZAV_PB_CTRL_STREAM_VIDEO, c.time_ms), c.result);
+    EXPECT_EQ(entry_.fgEos, c.result == -1 ? 1 : 0);
+    EXPECT_EQ(entry_.u4EntryNum, c.result == -1 ? 0u : 2u);
+    const IZAV_DASH_PB_PARENTAL_INFO_T& info = playback().parental_rating_info;
+    EXPECT_EQ(info.parental_rating_present, c.rating_present);
+    EXPECT_EQ(info.parental_denied, c.stopped);
+    EXPECT_EQ(playback().parental_stop, c.stopped);
+    queued_messages();
+  }
+}
+
+TEST_F(EntryProviderTest, ARatingDoesNotFollowIntoAnUnratedPeriod) {
+  playback().parental_age = 16;
+  std::strcpy(playback().parental_region, "GB");
+  build(two_period_mpd(period("id=\"p0\" duration=\"PT4S\"", rated(12)),
+                       period("id=\"p1\" duration=\"PT4S\"")));
+  ASSERT_EQ(ask(IZAV_PB_CTRL_STREAM_VIDEO, 0), 0);
+  EXPECT_EQ(playback().parental_rating_info.parental_rating_present, 1u);
+  EXPECT_EQ(playback().parental_rating_info.rating.rating_age, 12u);
+  ASSERT_EQ(ask(IZAV_PB_CTRL_STREAM_VIDEO, 5000), 0);
+  EXPECT_EQ(playback().parental_rating_info.parental_rating_present, 0u);
+  EXPECT_EQ(playback().parental_rating_info.rating.rating_age, 0u);
+  queued_messages();
+}
+
+// The remote period cannot be fetched: the playback is given up once, as a failed opening, and
+// its slot is free for good.
+TEST_F(EntryProviderTest, AFailedRemotePeriodFreesTheSlot) {
+  OriginServer origin;  // answers 404 for the remote period
+  const std::string href = origin.url("/remote-period.xml");
+  ASSERT_EQ(mpd_fecther_lancher(), 0);
+  build(two_period_mpd(period("id=\"p0\" duration=\"PT4S\""),
+                       "<Period id=\"p1\" duration=\"PT4S\" xlink:href=\"" + href +
+                           "\" xlink:actuate=\"onRequest\"/>"));
+  EXPECT_EQ(ask(IZAV_PB_CTRL_STREAM_VIDEO, 5000), 0);
+  EXPECT_EQ(entry_.u4EntryNum, 0u);
+  EXPECT_EQ(entry_.fgEos, 0);
+  EXPECT_EQ(playback().hanle_used, 0);
+  EXPECT_EQ(ask(IZAV_PB_CTRL_STREAM_VIDEO, 5000), -1);
+  EXPECT_EQ(ask(IZAV_PB_CTRL_STREAM_AUDIO, 0), -1);
+  EXPECT_EQ(origin.request_count("/remote-period.xml"), 1u);
+  ASSERT_EQ(g_heard.size(), 1u);
+  EXPECT_EQ(g_heard[0].first, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED);
+  EXPECT_EQ(g_heard[0].second, 0x13u);
+  EXPECT_TRUE(wait_until([] {
+    const ControllerLock lock("test");
+    return !playback_releases_running();
+  }));
+  mpd_fecther_terminate();
+}
+
+}  // namespace
+}  // namespace zavdash::test
