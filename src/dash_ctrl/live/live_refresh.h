@@ -20,6 +20,14 @@ uint64_t DashPb_getSeekEndTime(uint32_t handle);
 void DashPb_getCurrentID(uint32_t handle, uint32_t status, uint32_t type, uint32_t* period,
                          uint32_t* adaptationSet, uint32_t* representation);
 
-// Resolves the on-load xlinks of the handle's MPD file until none is left. 0 done.
+// Resolves the on-load xlinks of the handle's MPD file until none is left, within a bound of
+// cycles. Without the controller mutex, which it takes around the listing and the merge; the
+// downloads use copies of the playback's URL and HTTP strings. 0 done, 1 failed.
 uint32_t DashPb_Xlink_OnLoad_check(uint32_t handle);
+}
+
+extern "C" {
+// Stores `timeS` (handle clock, s) as the handle's last refresh. Takes the controller mutex.
+// 0, 2 module not initialised, 4 invalid handle.
+uint32_t DashPb_SetUpdateTime(uint32_t handle, uint64_t timeS);
 }

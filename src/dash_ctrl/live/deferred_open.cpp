@@ -1,0 +1,120 @@
+#include "dash_ctrl/live/deferred_open.h"
+
+#include "dash_ctrl/live/live_pacing.h"
+#include "dash_ctrl/playback/notify.h"
+#include "dash_ctrl/player/open_flow.h"
+#include "dash_drm/drm_integration.h"
+#include "dash_table/bitrate.h"
+#include "dash_table/timing_queries.h"
+#include "mpd_builder/parser_glue.h"
+#include "runtime/log.h"
+#include "zavdash/app_events.h"
+#include "zavpb_ctrl.h"
+
+namespace zavdash {
+namespace {
+
+constexpr const char* kFunction = kLiveThreadFunction;
+constexpr uint32_t kDrmThreadQueued = 0;
+constexpr uint32_t kDashTypeOther = 1;
+
+bool still_ours(Opening& opening) {
+  ControllerLock lock(kFunction);
+  return still_opening(opening);
+}
+
+// The kind of protection of the table with content. The control thread asked at deferral for a
+// licence flow on the DRM thread: it is queued now, and its answer reaches the control thread,
+// which hands the keys over and tells the back-end to push its data down. The flow is not also
+// run here, so that two flows never work on the one record.
+bool start_deferred_drm(Opening& opening) {
+  ControllerLock lock(kFunction);
+  if (!still_opening(opening)) return false;
+  dash_ctrl_handle& playback = g_dash_ctrl.handles[opening.handle];
+  IZavDashPb_Drm_INFO_T& drm = playback.drm_param;
+  if (drm.eDrmType <= kDashTypeOther)
+    drm.eDrmType = IZavDashPb_Drm_Judge_DrmType(opening.handle, &drm);
+  if (drm.is_ApsetDRM != 0 || playback.deferred_drm_run == 0) return true;
+  playback.deferred_drm_run = 0;
+  DASH_LOG_MAIN_AS(kFunction, "Call DRM Thread run!\n");
+  if (IZavPb_DrmThread_run(opening.handle, &drm, playback.hanle_used, playback.mpd_url, 0) ==
+      kDrmThreadQueued)
+    return true;
+  lock.release();
+  DashPb_Notify_App(IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED, IZAV_DASH_PB_OPEN_FAILED_GENERAL,
+                    opening.handle);
+  DASH_LOG_ERROR_AS(kFunction, "run Drm thread error!!!\n");
+  return false;
+}
+
+// Durations, the DASH type and the dynamic notice; the engine record is already filled.
+bool take_durations(Opening& opening) {
+  uint32_t player = 0;
+  {
+    ControllerLock lock(kFunction);
+    if (!still_opening(opening)) return false;
+    dash_ctrl_handle& playback = g_dash_ctrl.handles[opening.handle];
+    apply_dash_type(opening.handle, opening.dynamic);
+    uint64_t duration_ms = 0;
+    IZavDashPb_Table_GetTotalDuration(opening.handle, &duration_ms);
+    playback.total_duration = duration_ms;
+    player = playback.pbHandle;
+  }
+  if (opening.dynamic != 0) IZavPb_Ctrl_DASH_Set(player, kDashSetDynamic);
+  return true;
+}
+
+bool hand_deferred_encryption(Opening& opening) {
+  ControllerLock lock(kFunction);
+  if (!still_opening(opening)) return false;
+  RefreshJob job = refresh_job_of(opening.handle, 0);
+  if (g_dash_ctrl.handles[opening.handle].drm_param.lorq_drm.eEncryptMode == 0) return true;
+  if (hand_encryption_again(job, lock)) return true;
+  opening.cancelled = true;  // the step released the playback itself
+  return false;
+}
+
+void report_audio_rate(Opening& opening) {
+  bool may_change = false;
+  {
+    ControllerLock lock(kFunction);
+    may_change = IZavDashPb_Table_isAudioBandwidthChg(opening.handle) != 0;
+  }
+  if (may_change) IZavPb_Ctrl_DASH_Set(opening.player, kDashSetAudioRate);
+}
+
+bool run_open_steps(Opening& opening) {
+  const bool opened = open_player_instance(opening) && start_deferred_drm(opening) &&
+                      fill_engine_parameters(opening) && take_durations(opening) &&
+                      hand_http_parameters(opening) && set_engine_parameters(opening) &&
+                      hand_deferred_encryption(opening) && register_player_callback(opening);
+  if (!opened) return false;
+  report_audio_rate(opening);
+  report_mpd_info(opening);
+  if (!report_open_done(opening)) return false;
+  report_stream_kinds(opening);
+  DASH_LOG_MAIN_AS(kFunction, "DashPlayer Dynamic thread Open done!! handle = %d \n",
+                   static_cast<int>(opening.handle));
+  return still_ours(opening);
+}
+
+}  // namespace
+
+void open_deferred_playback(RefreshJob& job, ControllerLock& lock) {
+  dash_ctrl_handle& playback = g_dash_ctrl.handles[job.handle];
+  playback.open_deferred = 0;
+  Opening opening = opening_of(job.handle);
+  IZavDashPb_ParserGlue_DynamicMpd(job.handle, &opening.dynamic);
+  const uint32_t dynamic = opening.dynamic;
+  lock.release();
+  if (!run_open_steps(opening)) {
+    finish_failed_opening(opening);
+    return;
+  }
+  lock.reacquire();
+  if (!job.same_playback()) return;
+  g_dash_ctrl.handles[job.handle].is_dynamic = static_cast<uint8_t>(dynamic);
+  finish_refresh(job, lock, dynamic);
+}
+
+}  // namespace zavdash

@@ -1,0 +1,65 @@
+#include "dash_ctrl/live/live_pacing.h"
+
+#include <ctime>
+
+#include "dash_ctrl/controller_state.h"
+
+namespace zavdash {
+namespace {
+
+struct Pacing {
+  bool adopted = false;
+  uint32_t generation = 0;
+  uint64_t own_period_s = 0;
+  bool passed = false;
+  uint64_t last_pass_ms = 0;
+};
+
+Pacing g_pacing[kHandleCount];
+
+}  // namespace
+
+uint64_t pacing_clock_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
+void note_own_update_period(uint32_t handle, uint64_t period_s) {
+  g_pacing[handle].own_period_s = period_s;
+}
+
+void restore_own_update_period(uint32_t handle) {
+  g_dash_live_update[handle].update_period = g_pacing[handle].own_period_s;
+}
+
+void end_refresh_attempt(uint32_t handle) {
+  restore_own_update_period(handle);
+  IZAV_DASH_PB_LIVE_UPDATE_T& record = g_dash_live_update[handle];
+  record.update_required = 0;
+  record.forced_refresh = 0;
+}
+
+void adopt_record(uint32_t handle) {
+  Pacing& pacing = g_pacing[handle];
+  const uint32_t generation = g_dash_ctrl.handles[handle].generation;
+  if (pacing.adopted && pacing.generation == generation) return;
+  pacing = Pacing{};
+  pacing.adopted = true;
+  pacing.generation = generation;
+  pacing.own_period_s = g_dash_live_update[handle].update_period;
+}
+
+void note_pass(uint32_t handle) {
+  g_pacing[handle].passed = true;
+  g_pacing[handle].last_pass_ms = pacing_clock_ms();
+}
+
+uint64_t pass_spacing_left_ms(uint32_t handle) {
+  const Pacing& pacing = g_pacing[handle];
+  if (!pacing.passed) return 0;
+  const uint64_t since = pacing_clock_ms() - pacing.last_pass_ms;
+  return since >= kLeastPassSpacingMs ? 0 : kLeastPassSpacingMs - since;
+}
+
+}  // namespace zavdash

@@ -1,0 +1,57 @@
+#include "dash_ctrl/live/period_memory.h"
+
+#include <string>
+#include <vector>
+
+#include "dash_table/table.h"
+#include "runtime/handle.h"
+
+namespace zavdash {
+namespace {
+
+// Bounds what one refresh can make us keep.
+constexpr size_t kRememberedPeriods = 256;
+
+std::vector<std::string> g_period_ids[kHandleCount];
+
+const char* id_of(const IZAV_DASH_PERIOD_T& period) {
+  return period.pu1WholePeriodId != nullptr ? period.pu1WholePeriodId : period.au1PeriodId;
+}
+
+IZAV_DASH_PERIOD_T* first_period(uint32_t handle) {
+  IZAV_DASH_MPD_T* mpd = nullptr;
+  if (IZavDashPb_Table_getMPDByIndex(handle, &mpd) != 0 || mpd == nullptr) return nullptr;
+  return mpd->ptPeriods;
+}
+
+}  // namespace
+
+void remember_period_ids(uint32_t handle) {
+  if (handle >= kHandleCount) return;
+  std::vector<std::string>& ids = g_period_ids[handle];
+  ids.clear();
+  for (const IZAV_DASH_PERIOD_T* period = first_period(handle);
+       period != nullptr && ids.size() < kRememberedPeriods; period = period->ptNext)
+    ids.emplace_back(id_of(*period));
+}
+
+void forget_period_ids(uint32_t handle) {
+  if (handle < kHandleCount) g_period_ids[handle].clear();
+}
+
+bool find_period_again(uint32_t handle, uint32_t former_index, uint32_t* index) {
+  if (handle >= kHandleCount || former_index >= g_period_ids[handle].size()) return false;
+  const std::string& wanted = g_period_ids[handle][former_index];
+  if (wanted.empty()) return false;
+  uint32_t position = 0;
+  for (const IZAV_DASH_PERIOD_T* period = first_period(handle); period != nullptr;
+       period = period->ptNext, ++position) {
+    if (wanted == id_of(*period)) {
+      *index = position;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace zavdash

@@ -1,0 +1,104 @@
+// The live time window over a real table built from MPD text: T0, the time-shift buffer depth,
+// T00, Tn and the two ends of the seek window.
+#include "dash_ctrl/live/live_window.h"
+
+#include <cstring>
+#include <string>
+
+#include "dash_ctrl/controller_state.h"
+#include "dash_ctrl/live/live_refresh.h"
+#include "runtime/clock.h"
+#include "dash_table/mpd_queries.h"
+#include "table/table_test_fixture.h"
+
+namespace zavdash::test {
+namespace {
+
+// Available from 100 s after 1970, so that T0 is 100000 ms.
+std::string live_mpd(const std::string& depth_attribute) {
+  return mpd_text(
+      std::string("profiles=\"") + kLiveProfile +
+          "\" type=\"dynamic\" availabilityStartTime=\"1970-01-01T00:01:40Z\" "
+          "minimumUpdatePeriod=\"PT2S\" " +
+          depth_attribute,
+      period_with("id=\"p1\" start=\"PT0S\"", video_set(kNumberTemplate + representation())));
+}
+
+class LiveWindowTest : public TableTest {
+ protected:
+  void SetUp() override {
+    TableTest::SetUp();
+    std::memset(&g_dash_ctrl.handles[kHandle], 0, sizeof(dash_ctrl_handle));
+    std::memset(&g_dash_live_update[kHandle], 0, sizeof(IZAV_DASH_PB_LIVE_UPDATE_T));
+  }
+  dash_ctrl_handle& playback() { return g_dash_ctrl.handles[kHandle]; }
+  // As the open flow leaves a live table.
+  uint32_t build_live(const std::string& text) {
+    const uint32_t result = build(text);
+    IZavDashPb_Ctrl_SetDashType(kHandle, 1, 0);
+    return result;
+  }
+};
+
+TEST_F(LiveWindowTest, OldestPlayableTimeFollowsTheDepth) {
+  const struct {
+    const char* depth;
+    uint64_t depth_ms;
+    uint64_t t00_ms;
+  } cases[] = {
+      {"timeShiftBufferDepth=\"PT30S\"", 30000, 100000},  // reaches back before T0
+      {"timeShiftBufferDepth=\"PT10S\"", 10000, 110000},
+      {"timeShiftBufferDepth=\"PT150S\"", 150000, 0},
+      {"timeShiftBufferDepth=\"PT3.9S\"", 3000, 117000},    // cut to whole seconds
+      {"timeShiftBufferDepth=\"PT0.5S\"", kNoLiveTime, 0},  // cuts to none: the first period
+      {"", kNoLiveTime, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    reopen();
+    ASSERT_EQ(build_live(live_mpd(c.depth)), 0u);
+    playback().Tx = 120000;
+    EXPECT_EQ(DashPb_getT0Tm(kHandle), 100000u);
+    EXPECT_EQ(DashPb_getTimeShiftBufferDepth(kHandle), c.depth_ms);
+    EXPECT_EQ(DashPb_getT00Time(kHandle), c.t00_ms);
+  }
+}
+
+TEST_F(LiveWindowTest, PositionNowDependsOnWhatDisturbedThePlayback) {
+  ASSERT_EQ(build_live(live_mpd("timeShiftBufferDepth=\"PT30S\"")), 0u);
+  playback().start_play_time = 40000;
+  // Before the first position arrives.
+  EXPECT_EQ(DashPb_getTnTime(kHandle), 40000u);
+  playback().Tx = 52000;
+  EXPECT_EQ(DashPb_getTnTime(kHandle), 52000u);
+  // After a pause the position runs with the clock from PLAY_DONE on, up to the duration.
+  int64_t now_s = 0;
+  IZavDashPb_time_update(kHandle, &now_s);
+  playback().pause_seen = 1;
+  playback().start_play_time = 0;
+  playback().first_play_time = 5000;
+  playback().play_done_time = static_cast<uint64_t>(now_s) - 30;
+  playback().total_duration = 20000;
+  EXPECT_EQ(DashPb_getTnTime(kHandle), 20000u);
+  playback().first_play_time = 0;
+  playback().start_play_time = 7000;
+  EXPECT_EQ(DashPb_getTnTime(kHandle), 7000u);
+}
+
+TEST_F(LiveWindowTest, SeekWindowEndsAtNowOrAtAnInBandEnd) {
+  ASSERT_EQ(build_live(live_mpd("timeShiftBufferDepth=\"PT10S\"")), 0u);
+  playback().Tx = 120000;
+  EXPECT_EQ(DashPb_getSeekStartTime(kHandle), 110000u);
+  EXPECT_EQ(DashPb_getSeekEndTime(kHandle), 120000u);
+  // The audio stream ended in band at its last request; the window never starts after its end.
+  g_dash_live_update[kHandle].inband_end[3] = 1;
+  playback().last_request_time[1] = 90000;
+  EXPECT_EQ(DashPb_getSeekEndTime(kHandle), 90000u);
+  EXPECT_EQ(DashPb_getSeekStartTime(kHandle), 90000u);
+  g_dash_live_update[kHandle].inband_end[3] = 0;
+  playback().presentation_duration = 115000;
+  EXPECT_EQ(DashPb_getSeekEndTime(kHandle), 115000u);
+}
+
+}  // namespace
+}  // namespace zavdash::test
