@@ -1,5 +1,5 @@
 /* Records that the track and stream operations fill for the application: the track language
- * record and the MPD information record. Their byte layouts are the application's and are checked
+ * record, the video information, the buffer status and the MPD information record. Their byte layouts are the application's and are checked
  * below; the records hold no pointer, so the checks hold on every word size. Valid C and C++. */
 #ifndef ZAVDASH_TRACK_RECORDS_H
 #define ZAVDASH_TRACK_RECORDS_H
@@ -54,9 +54,45 @@ typedef struct IZAV_DASH_PB_MPD_INFO_T {
   uint64_t u8PresentationDurationMs; /* 0 when the MPD gives none */
 } IZAV_DASH_PB_MPD_INFO_T;
 
+/* The video track being played: what the player back-end tells of it, and the track's kind and
+ * @id. Bytes marked unused are never written. */
+typedef struct IZAV_DASH_PB_VIDEO_INFO_T {
+  uint32_t au4VidInfo[5]; /* words 0 to 4 of the back-end's video track information */
+  uint8_t u1VidFlag;      /* its byte 20 */
+  uint8_t au1Unused0[3];
+  uint32_t u4VidExtra; /* its word at byte 24 */
+  uint32_t u4Kind;     /* track kind code, as in IZAV_DASH_PB_LANG_INFO_T */
+  uint8_t au1Unused1[8];
+  uint32_t u4AdaptationSetId;
+} IZAV_DASH_PB_VIDEO_INFO_T;
+
+/* The player back-end's buffer status, its first three words widened, and its fullness. The
+ * application reads it packed to 28 bytes. */
+#pragma pack(push, 4)
+typedef struct IZAV_DASH_PB_BUFFER_STATUS_T {
+  uint64_t au8BufferInfo[3];
+  uint32_t u4Fullness;
+} IZAV_DASH_PB_BUFFER_STATUS_T;
+#pragma pack(pop)
+
 #ifdef __cplusplus
 }
 #endif
+
+ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_VIDEO_INFO_T) == 44,
+                                   "the application's layout");
+ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, u1VidFlag) == 20,
+                                   "the application's layout");
+ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, u4VidExtra) == 24,
+                                   "the application's layout");
+ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, u4Kind) == 28,
+                                   "the application's layout");
+ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, u4AdaptationSetId) == 40,
+                                   "the application's layout");
+ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_BUFFER_STATUS_T) == 28,
+                                   "the application's layout");
+ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_BUFFER_STATUS_T, u4Fullness) == 24,
+                                   "the application's layout");
 
 ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_LANG_INFO_T) == 96,
                                    "the application's layout");

@@ -1,0 +1,163 @@
+// The preselections of the playing period as the application lists and chooses them. A choice is
+// recorded in the table, then the decoder is told which preselection to render (an AC-4 attribute
+// or an MPEG-H action), then the back-end is given the audio tracks that it is made of.
+#include <cstring>
+
+#include "dash_ctrl/player/track_selection.h"
+#include "dash_ctrl/tracks/track_frame.h"
+#include "dash_table/preselection_queries.h"
+#include "dash_table/table.h"
+#include "dash_table/track_index.h"
+#include "runtime/log.h"
+
+namespace zavdash {
+namespace {
+
+constexpr uint32_t kNoPreselection = static_cast<uint32_t>(-1);
+constexpr char kAc4CodecsPrefix[] = "ac-4";
+constexpr size_t kAc4CodecsPrefixLength = sizeof(kAc4CodecsPrefix) - 1;
+constexpr uint32_t kAc4PreselectionAttribute = 1;
+constexpr size_t kActionBytes = 1024;
+constexpr int32_t kLargestPreselectionIndex = UINT16_MAX;
+
+// The time whose period the preselections are taken from: the position once play has begun;
+// before, the start of the period that the current ids name.
+bool preselection_time(TrackFrame& frame, uint64_t* timeMs) {
+  *timeMs = frame.playback().Tx;
+  if (frame.status() != kStatusOpenDone) return true;
+  if (!frame.take_ids_of_present(IZAV_PB_CTRL_STREAM_VIDEO)) return false;
+  IZAV_DASH_MPD_T* presentation = nullptr;
+  if (IZavDashPb_Table_getMPDByIndex(frame.handle(), &presentation) != 0) return true;
+  const IZAV_DASH_PERIOD_T* const period =
+      DashPb_Table_getCurPeriod(presentation->ptPeriods, frame.ids().period_index());
+  if (period != nullptr) *timeMs = period->u8StartTimeMs;
+  return true;
+}
+
+// The whole index is checked; the table numbers preselections in 16 bits.
+bool describe(uint32_t handle, uint64_t timeMs, int64_t index,
+              IZAV_DASH_PRESELECTION_INFO_T* description) {
+  return index >= 0 && index <= kLargestPreselectionIndex &&
+         IZavDashPb_Table_getPreselection(handle, timeMs, static_cast<uint16_t>(index),
+                                          description) == 0;
+}
+
+// Leaves the controller mutex released.
+uint32_t tell_decoder(TrackFrame& frame, const IZAV_DASH_PRESELECTION_INFO_T& description) {
+  if (std::strncmp(description.au1Codec, kAc4CodecsPrefix, kAc4CodecsPrefixLength) == 0) {
+    frame.release();
+    const IZAV_PB_CTRL_AC4_ATTR_T attribute{kAc4PreselectionAttribute, description.u4Tag, 0};
+    if (IZavPb_Ctrl_SetAc4Attr(frame.player(), &attribute) == 0) return IZAV_DASH_PB_ERROR_CODE_OK;
+    DASH_LOG_ERROR_AS(frame.function(), "LORQ set AC4 action failed \n");
+    return IZAV_DASH_PB_ERROR_CODE_FAIL;
+  }
+  char action[kActionBytes] = {};
+  const bool combined =
+      IZavDashPb_Table_CombineAction(frame.handle(), action, description.u4Tag) == 0;
+  frame.release();
+  if (!combined) {
+    DASH_LOG_ERROR_AS(frame.function(), "Combine mpeg action failed \n");
+    return IZAV_DASH_PB_ERROR_CODE_FAIL;
+  }
+  DASH_LOG_INFO_AS(frame.function(), "The action xml is (%s) \n", action);
+  const uint32_t size = static_cast<uint32_t>(std::strlen(action) + 1);
+  if (IZavPb_Ctrl_SetMpeghAction(frame.player(), action, size) == 0)
+    return IZAV_DASH_PB_ERROR_CODE_OK;
+  DASH_LOG_ERROR_AS(frame.function(), "LORQ set mpeg action failed \n");
+  return IZAV_DASH_PB_ERROR_CODE_FAIL;
+}
+
+// A choice that the decoder did not take is undone, so that trying it again reaches the back-end.
+uint32_t restore_active(TrackFrame& frame, uint32_t former) {
+  if (!frame.reacquire()) return frame.result();
+  IZavDashPb_Table_SetPreselect_ActiveIndex(frame.handle(), former);
+  return IZAV_DASH_PB_ERROR_CODE_FAIL;
+}
+
+// Gives the back-end the audio tracks of the preselection as the table holds them now.
+void hand_over_audio(TrackFrame& frame) {
+  uint32_t count = 0;
+  uint32_t indices[kPreselectionComponentCount] = {};
+  uint32_t tag = 0;
+  char codecs[kPreselectionCodecsSize] = {};
+  if (!frame.reacquire()) return;
+  const bool read =
+      IZavDashPb_Table_GetAudioPreSelectInfo(frame.handle(), &count, indices, &tag, codecs) == 0;
+  frame.release();
+  if (!read || count == 0) return;
+  int32_t components[kPreselectionComponentCount];
+  for (size_t i = 0; i < kPreselectionComponentCount; ++i)
+    components[i] = static_cast<int32_t>(indices[i]);
+  DashPb_SetAudioPreInfoToLorq(frame.handle(), count, components);
+}
+
+}  // namespace
+}  // namespace zavdash
+
+using zavdash::TrackFrame;
+
+uint32_t IZavDashPb_Ctrl_GetPreSelectTrackNumber(uint32_t handle, uint32_t* count) {
+  DASH_LOG_INFO("handle = %d\n", handle);
+  TrackFrame frame(__func__, handle, zavdash::Requires{count}, zavdash::kInvalidInOpen);
+  if (!frame.take_ids_of_present(IZAV_PB_CTRL_STREAM_VIDEO)) return frame.result();
+  const uint32_t result =
+      IZavDashPb_Table_GetCurPeriodPreSelectNumEX(handle, frame.ids().period_index(), count);
+  frame.playback().preselect_count = result == 0 ? *count : 0;
+  DASH_LOG_INFO("PreSelection number is (%d) \n", frame.playback().preselect_count);
+  return result;
+}
+
+uint32_t IZavDashPb_Ctrl_GetPreselection(uint32_t handle, int32_t index,
+                                         IZAV_DASH_PRESELECTION_INFO_T* description) {
+  DASH_LOG_INFO("handle(%d), u2Idx(%d).\n", handle, index);
+  TrackFrame frame(__func__, handle, zavdash::Requires{description}, zavdash::kRequiredInOpen);
+  uint64_t time_ms = 0;
+  if (frame.refused() || !zavdash::preselection_time(frame, &time_ms)) return frame.result();
+  if (zavdash::describe(handle, time_ms, index, description)) return IZAV_DASH_PB_ERROR_CODE_OK;
+  DASH_LOG_ERROR("Get pre select info failed\n");
+  return IZAV_DASH_PB_ERROR_CODE_FAIL;
+}
+
+uint32_t IZavDashPb_Ctrl_GetPreselectCurIndex(uint32_t handle, int32_t* index) {
+  DASH_LOG_INFO("handle = %d\n", handle);
+  const TrackFrame frame(__func__, handle, zavdash::Requires{index}, zavdash::kInvalidInOpen);
+  if (frame.refused()) return frame.result();
+  uint32_t active = zavdash::kNoPreselection;
+  IZavDashPb_Table_GetPreselect_ActiveIndex(handle, &active);
+  *index = static_cast<int32_t>(active);
+  DASH_LOG_INFO("handle = %d,index = %d\n", handle, *index);
+  return IZAV_DASH_PB_ERROR_CODE_OK;
+}
+
+uint32_t IZavDashPb_Ctrl_SetPreSelectTrack(uint32_t handle, uint32_t index) {
+  DASH_LOG_INFO("handle(%d), u2Idx(%d).\n", handle, index);
+  TrackFrame frame(__func__, handle, zavdash::Requires{}, zavdash::kInvalidInOpen);
+  if (frame.refused()) return frame.result();
+  const uint32_t count = frame.playback().preselect_count;
+  if (index >= count) {
+    DASH_LOG_ERROR("select track(%d) is bigger than current preSelectsize(%d)! \n", index, count);
+    return IZAV_DASH_PB_ERROR_CODE_INVALID;
+  }
+  uint64_t time_ms = 0;
+  if (!zavdash::preselection_time(frame, &time_ms)) return frame.result();
+  IZAV_DASH_PRESELECTION_INFO_T description{};
+  if (!zavdash::describe(handle, time_ms, index, &description)) {
+    DASH_LOG_ERROR("Get pre select info failed\n");
+    return IZAV_DASH_PB_ERROR_CODE_FAIL;
+  }
+  uint32_t former = zavdash::kNoPreselection;
+  IZavDashPb_Table_GetPreselect_ActiveIndex(handle, &former);
+  if (index == former) {
+    DASH_LOG_INFO("Browser has select same preselect \n");
+    return IZAV_DASH_PB_ERROR_CODE_OK;
+  }
+  if (IZavDashPb_Table_SetPreSelection(handle, time_ms, &description) != 0) {
+    DASH_LOG_ERROR("Set preSelect to dash_table failed \n");
+    return IZAV_DASH_PB_ERROR_CODE_FAIL;
+  }
+  IZavDashPb_Table_SetPreselect_ActiveIndex(handle, index);
+  if (zavdash::tell_decoder(frame, description) != IZAV_DASH_PB_ERROR_CODE_OK)
+    return zavdash::restore_active(frame, former);
+  zavdash::hand_over_audio(frame);
+  return IZAV_DASH_PB_ERROR_CODE_OK;
+}
