@@ -29,6 +29,63 @@ extern "C" {
 #define ZAVDRM_INFO_SIZE 4836
 #define ZAVDRM_PROCESS_PARAM_SIZE 72
 
+/* An address inside a buffer takes a pointer's width: the words after it move on a 64-bit
+ * machine, where the television's 32-bit layout would overlap them. */
+#if UINTPTR_MAX == 0xFFFFFFFFu
+#define ZAVDRM_POINTER_BYTES 4
+#else
+#define ZAVDRM_POINTER_BYTES 8
+#endif
+
+/* ---- The info buffer of zavDrmSet and zavDrmGet --------------------------------------------- */
+#define ZAVDRM_INFO_VERSION 2u
+#define ZAVDRM_INFO_VERSION_OFFSET 0
+#define ZAVDRM_INFO_ITEM_OFFSET 4
+#define ZAVDRM_INFO_POINTER_OFFSET 8 /* set: the item's bytes */
+#define ZAVDRM_INFO_LENGTH_OFFSET (ZAVDRM_INFO_POINTER_OFFSET + ZAVDRM_POINTER_BYTES)
+/* A get with this item asks for the recent result and initiator type. */
+#define ZAVDRM_GET_RECENT_RESULT 7u
+#define ZAVDRM_RECENT_RESULT_OFFSET 8
+#define ZAVDRM_RECENT_INITIATOR_OFFSET 12
+/* The recent initiator type of an instance that holds a valid licence context. */
+#define ZAVDRM_INITIATOR_VALID_INSTANCE 3u
+/* Recent results of a PlayReady processing: no licence, or an expired one. */
+#define ZAVDRM_PR_LICENCE_NOT_FOUND 0x8004C013u
+#define ZAVDRM_PR_LICENCE_EXPIRED 0x8004C009u
+
+/* Licence data: a get on a zeroed buffer. The kind word says which layout follows. */
+#define ZAVDRM_LICENCE_KIND_OFFSET 0
+#define ZAVDRM_PR_KEY_LENGTH_OFFSET 140
+#define ZAVDRM_PR_KEY_TYPE_OFFSET 144
+#define ZAVDRM_PR_KEY_RECORD_OFFSET 148
+#define ZAVDRM_PR_KEY_RECORD_SIZE 864
+#define ZAVDRM_MARLIN_ENTRIES_OFFSET 5
+#define ZAVDRM_MARLIN_ENTRY_SIZE 273 /* u8 valid, char content id[256], u8 key id[16] */
+#define ZAVDRM_MARLIN_CONTENT_ID_SIZE 256
+#define ZAVDRM_MARLIN_KEY_ID_SIZE 16
+#define ZAVDRM_MARLIN_ENTRY_CAPACITY 17
+#define ZAVDRM_MARLIN_COUNT_OFFSET 4646
+
+/* ---- The process block of zavDrmProcess ------------------------------------------------------ */
+#define ZAVDRM_PROCESS_KIND_OFFSET 0 /* PlayReady: ZAVDRM_KIND_PLAYREADY */
+#define ZAVDRM_PROCESS_MODE_OFFSET 8
+#define ZAVDRM_PROCESS_MODE_PLAYREADY_HEADER 1u
+#define ZAVDRM_PROCESS_MODE_MS3 3u
+#define ZAVDRM_PR_HEADER_LENGTH_OFFSET 16
+#define ZAVDRM_PR_HEADER_POINTER_OFFSET 20
+#define ZAVDRM_MARLIN_TOKEN_LENGTH_OFFSET 12
+#define ZAVDRM_MARLIN_TOKEN_POINTER_OFFSET 16
+/* Written by the agent: non-zero when licence data can be fetched. */
+#define ZAVDRM_MARLIN_LICENCE_READY_OFFSET \
+  (ZAVDRM_MARLIN_TOKEN_POINTER_OFFSET + ZAVDRM_POINTER_BYTES)
+/* MS3: the address of the caller's URL buffer, into which the agent writes the content URL; the
+ * agent sets the address to 0 when it has none. */
+#define ZAVDRM_MS3_URL_POINTER_OFFSET 16
+#define ZAVDRM_MS3_URL_SIZE 1024
+
+/* Completion results of the notification callback for MS3 content without licence data. */
+#define ZAVDRM_RESULT_MS3_NO_LICENCE_DATA (-1000)
+
 /* The set and get buffer, always zeroed before use; its words are read by offset. */
 typedef struct ZAVDRM_INFO_T {
   uint8_t au1Bytes[ZAVDRM_INFO_SIZE];

@@ -7,6 +7,7 @@
 
 #include "dash_drm/drm_record.h"
 #include "zavdash/dash_module.h"
+#include "zavdrm.h"
 
 extern "C" {
 
@@ -28,7 +29,9 @@ uint32_t IZavPb_DrmThread_run(uint32_t handle, IZavDashPb_Drm_INFO_T* drm, uint8
 // copy cannot be allocated. Under the controller mutex.
 uint32_t IZavDashPb_Drm_ParamInit(uint32_t handle, IZavDashPb_Drm_INFO_T* drm,
                                   const IZAV_DASH_PB_OPEN_PARAM_T* options);
-// Closes the agent instance that the module opened, frees the copies, clears the record.
+// Cancels the playback's pending DRM work (a queued job, a wait for the agent), closes the agent
+// instance once if the module opened it, frees the copies and the content-id copies, and clears
+// the record but for its flags and last results. Under the controller mutex.
 int32_t IZavDashPb_Drm_reset_DRM(uint32_t handle, IZavDashPb_Drm_INFO_T* drm);
 // Frees the content-id copies of the encrypt information and zeroes it.
 void IZavDashPb_Drm_clear_CID(IZavDashPb_Drm_INFO_T* drm);
@@ -36,9 +39,21 @@ void IZavDashPb_Drm_clear_CID(IZavDashPb_Drm_INFO_T* drm);
 uint32_t IZavDashPb_Drm_QueryResult(uint32_t handle, uint32_t instance);
 // The DRM flow type that the table's protection signalling and the record ask for.
 uint32_t IZavDashPb_Drm_Judge_DrmType(uint32_t handle, const IZavDashPb_Drm_INFO_T* drm);
-// Runs the licence flow of `eDrmType` on the calling thread.
+// Runs the licence flow of the playback's `eDrmType` on the calling thread, which must not hold
+// the controller mutex: the flow copies the playback's record (`drm`, the playback's own) and its
+// URL under the mutex, waits for the agent with no lock, and writes its outcome back only when the
+// playback is still the same; an MS3 flow then leaves the content URL in the playback's URL.
+// `flags` is reserved (0). Close and Terminate end a wait for the agent as a failure.
 uint32_t IZavDashPb_Drm_DRMflow(uint32_t handle, IZavDashPb_Drm_INFO_T* drm, uint8_t handleUsed,
                                 uint32_t flags);
+// Copies the agent's licence data into the record's encrypt information (the content ids become
+// copies that the record owns). Nothing for missing data, an invalid handle or `copyAllowed` 0.
+void IZavDashPb_Drm_Copy_ZavDrm_Data(uint32_t handle, const ZAVDRM_INFO_T* info,
+                                     IZavDashPb_Drm_INFO_T* drm, bool copyAllowed);
+// Wakes every flow that waits for the agent, so that it looks again whether it was cancelled.
+void IZavDashPb_Drm_cond_signal(void);
+// The agent's notification callback: event 2 completes the pending Marlin processing.
+int32_t DashPb_Ctrl_DrmCallback_2(uint32_t event, uint32_t reserved, int32_t result);
 // Writes "urn:marlin:kid:" and the 32 lower-case hexadecimal digits of the key id.
 void IZavDashPb_Drm_KID_to_CID(const uint8_t keyId[16], char* out);
 }

@@ -31,14 +31,22 @@ struct IZavDashPb_Drm_INFO_T {
   char* LA_URL;
   uint32_t LA_URL_len;
   char* CUSTOMER_DATA;
-  uint8_t CUSTOMER_DATA_len;
+  uint32_t CUSTOMER_DATA_len;  // the whole length: custom data and user agent are never cut
   char* USER_AGENT;
-  uint8_t USER_AGENT_len;
+  uint32_t USER_AGENT_len;
   IZAV_PB_CTRL_ENCRYPT_INFO_T lorq_drm;
   uint8_t is_EncryptSet;  // encrypt information was handed to the player back-end
   uint8_t is_MS3;
   uint8_t is_ApsetDRM;  // the application's instance was reported valid by the agent
   uint8_t is_PostedDRM;
   int32_t i4DrmErrorType;  // result of the last licence flow run by the DRM thread
+  // The content-id copies that the module made for `lorq_drm`, by entry index. They are freed from
+  // here and never through the encrypt information, whose entries change their layout with the
+  // mode.
+  char* content_id_copies[IZAV_PB_CTRL_ENCRYPT_ENTRY_COUNT];
+  // 1 from the moment the DRM thread has committed its answer until the control thread has handed
+  // it over; the thread runs no further flow for the playback meanwhile, and a message that finds
+  // it 0 belongs to a former playback and is dropped.
+  uint8_t answer_pending;
 };
 }
