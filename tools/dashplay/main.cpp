@@ -1,0 +1,168 @@
+// dashplay: stands in for the television's media framework. It loads zavdash.so, drives it only
+// through its descriptor and operation table, and plays up to four presentations side by side.
+//
+// Exit status: 0 played to the end or for the time asked, 1 opening or playback failed (with one
+// sentence on why), 2 bad usage, 130 interrupted.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "console.h"
+#include "module.h"
+#include "options.h"
+#include "playbacks.h"
+#include "session.h"
+#include "trace.h"
+#include "zavpb_tools.h"
+
+namespace dashplay {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kExitPlayed = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitInterrupted = 130;
+constexpr auto kLiveLinePeriod = std::chrono::milliseconds(250);
+constexpr auto kNoDeadline = std::chrono::hours(24 * 365);
+
+// The callback reaches dashplay's state through these; they outlive every playback.
+Session* g_session = nullptr;
+Trace* g_trace = nullptr;
+
+int32_t on_application_event(uint32_t handle, uint32_t event, uint32_t tag, uint64_t data) {
+  g_trace->event(handle, event, data);
+  g_session->on_event(tag - 1, event, data);
+  return 0;
+}
+
+// The module and its players write under ZAVDASH_ROOT; without one, a fresh folder is used so
+// that no root rights are needed.
+std::string prepare_root() {
+  const char* root = std::getenv("ZAVDASH_ROOT");
+  if (root != nullptr && root[0] != '\0') return root;
+  char folder[] = "/tmp/dashplay-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return "";
+  setenv("ZAVDASH_ROOT", folder, 1);
+  return folder;
+}
+
+// Ctrl-C and SIGTERM reach one thread, which ends every wait of the main thread. They are
+// blocked before the module starts, so none of its threads takes them.
+void watch_signals(Session& session) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread([signals, &session] {
+    int received = 0;
+    while (sigwait(&signals, &received) == 0) session.request_stop();
+  }).detach();
+}
+
+void report_downloads_to(Trace& trace) {
+  zavpb::tools::report_downloads([&trace](const zavpb::tools::Download& download) {
+    trace.download(download.stream_type, zavpb::tools::download_kind_name(download.kind),
+                   download.url, download.http_status, download.start_ms, download.duration_ms);
+  });
+}
+
+// True while a timed play is still to come, which starts stopped playbacks again.
+bool play_pending(const Options& options, size_t next_action) {
+  return std::any_of(options.actions.begin() + static_cast<std::ptrdiff_t>(next_action),
+                     options.actions.end(),
+                     [](const TimedAction& action) { return action.verb == "play"; });
+}
+
+// Waits for the timed actions, the end of every playback, the time asked or Ctrl-C, showing the
+// live line meanwhile.
+void play_until_done(const Options& options, Session& session, Playbacks& playbacks,
+                     Console& console) {
+  const Clock::time_point started = Clock::now();
+  const Clock::time_point end = options.for_s
+                                    ? started + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>(*options.for_s))
+                                    : started + kNoDeadline;
+  size_t next_action = 0;
+  while (!session.stop_requested() && Clock::now() < end &&
+         (!all_finished(session.snapshot()) || play_pending(options, next_action))) {
+    Clock::time_point wake = std::min(end, Clock::now() + kLiveLinePeriod);
+    if (next_action < options.actions.size()) {
+      const auto due =
+          started + std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::duration<double>(options.actions[next_action].at_s));
+      if (due <= Clock::now()) {
+        playbacks.apply(options.actions[next_action++]);
+        continue;
+      }
+      wake = std::min(wake, due);
+    }
+    session.wait_until(wake, all_finished);
+    console.live(playbacks.live_line());
+  }
+}
+
+// One sentence per failed playback; the exit status.
+int outcome(const Options& options, const Session& session, Console& console) {
+  int status = session.stop_requested() ? kExitInterrupted : kExitPlayed;
+  for (const PlaybackView& view : session.snapshot()) {
+    if (view.phase != Phase::kFailed) continue;
+    std::string sentence = "dashplay: " + view.url + " did not play: " + view.failure + ".";
+    if (!console.module_log().empty())
+      sentence += " The module's log is " + console.module_log() + ".";
+    console.say(sentence);
+    status = kExitFailed;
+  }
+  (void)options;
+  return status;
+}
+
+int run(const Options& options, Console& console, Session& session, Trace& trace) {
+  const Module module(default_module_path());
+  const uint32_t started = module.method<decltype(&IZavDashPb_Ctrl_Init)>(kSlotInit)();
+  if (started != IZAV_DASH_PB_ERROR_CODE_OK) {
+    console.say("dashplay: the module did not start (result " + std::to_string(started) + ").");
+    return kExitFailed;
+  }
+  zavpb::tools::save_media_to(options.save_dir);
+  zavpb::tools::set_fast_clock(options.fast);
+  report_downloads_to(trace);
+  Playbacks playbacks(module, options, session);
+  playbacks.open_all(on_application_event);
+  session.wait_until(Clock::now() + kNoDeadline, all_opened);
+  playbacks.play_all();
+  play_until_done(options, session, playbacks, console);
+  playbacks.close_all();
+  module.method<decltype(&IZavDashPb_Ctrl_Terminate)>(kSlotTerminate)();
+  zavpb::tools::report_downloads({});
+  return outcome(options, session, console);
+}
+
+}  // namespace
+}  // namespace dashplay
+
+int main(int argc, char** argv) {
+  using namespace dashplay;
+  const Options options = parse_options(argc, argv);
+  const std::string root = prepare_root();
+  Console console(options.verbose, root + "/dashplay-module.log");
+  // Both live until the process ends: the callback and the signal thread may still look.
+  g_session = new Session(options.urls);
+  watch_signals(*g_session);
+  try {
+    g_trace = new Trace(options.trace_file);
+    return run(options, console, *g_session, *g_trace);
+  } catch (const std::exception& error) {
+    console.say(std::string("dashplay: ") + error.what() + ".");
+    return kExitFailed;
+  }
+}

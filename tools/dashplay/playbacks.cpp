@@ -1,0 +1,154 @@
+#include "playbacks.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "zavpb_tools.h"
+
+namespace dashplay {
+namespace {
+
+constexpr uint32_t kPlayMode = 0;
+constexpr uint8_t kSeekAndPlay = 0;
+constexpr uint32_t kStatusPlayingFirst = 4;  // pre-buffered play, playing, paused
+constexpr uint32_t kStatusPlayingLast = 6;
+
+char* text_or_null(const std::string& text) {
+  return text.empty() ? nullptr : const_cast<char*>(text.c_str());
+}
+
+}  // namespace
+
+Playbacks::Playbacks(const Module& module, const Options& options, Session& session)
+    : module_(module), options_(options), session_(session) {}
+
+IZAV_DASH_PB_OPEN_PARAM_T Playbacks::open_options() {
+  IZAV_DASH_PB_OPEN_PARAM_T params{};
+  params.pu1Proxy = text_or_null(options_.proxy);
+  params.pu1UserAgent = text_or_null(options_.user_agent);
+  params.pu1Cookie = text_or_null(options_.cookie);
+  params.pu1RootCert = text_or_null(options_.ca);
+  params.pu1ClientCert = text_or_null(options_.cert);
+  params.pu1ClientCertKey = text_or_null(options_.key);
+  std::strncpy(params.prefer_lang, options_.lang.c_str(), sizeof(params.prefer_lang));
+  if (options_.start_ms) {
+    begin_ms_ = *options_.start_ms;
+    params.begin_time = &begin_ms_;
+  }
+  return params;
+}
+
+void Playbacks::open_all(IZAV_DASH_PB_NOTIFY_CB callback) {
+  const auto open = module_.method<decltype(&IZavDashPb_Ctrl_Open)>(kSlotOpen);
+  const std::vector<PlaybackView> views = session_.snapshot();
+  for (size_t index = 0; index < views.size(); index++) {
+    IZAV_DASH_PB_OPEN_PARAM_T params = open_options();
+    uint32_t handle = 0;
+    // The tag is the playback's index; 0 is refused as a tag, so it is shifted by one.
+    const uint32_t result =
+        open(&handle, callback, views[index].url.c_str(), static_cast<uint32_t>(index + 1), &params,
+             IZAV_DASH_PB_MPD_ANCHOR_T{});
+    if (result != IZAV_DASH_PB_ERROR_CODE_OK) {
+      session_.fail(index, "the module refused to open it (result " + std::to_string(result) + ")");
+      continue;
+    }
+    session_.set_handle(index, handle);
+  }
+}
+
+void Playbacks::play_all() {
+  const auto play = module_.method<decltype(&IZAVDashPb_Ctrl_Play)>(kSlotPlay);
+  const std::vector<PlaybackView> views = session_.snapshot();
+  for (size_t index = 0; index < views.size(); index++) {
+    if (views[index].phase != Phase::kOpen) continue;
+    const uint32_t result = play(views[index].handle, kPlayMode, options_.start_ms.value_or(0));
+    if (result != IZAV_DASH_PB_ERROR_CODE_OK) {
+      session_.fail(index, "the module refused to play it (result " + std::to_string(result) + ")");
+      continue;
+    }
+    session_.set_phase(index, Phase::kPlaying);
+  }
+}
+
+bool Playbacks::playing(uint32_t handle) const {
+  const auto state =
+      module_.method<decltype(&IZavDashPb_Ctrl_GetPlaybackState)>(kSlotGetPlaybackState);
+  uint32_t status = 0;
+  return state(handle, &status) == IZAV_DASH_PB_ERROR_CODE_OK && status >= kStatusPlayingFirst &&
+         status <= kStatusPlayingLast;
+}
+
+void Playbacks::apply(const TimedAction& action) {
+  const std::vector<PlaybackView> views = session_.snapshot();
+  for (size_t index = 0; index < views.size(); index++) {
+    const bool restart = action.verb == "play" && views[index].phase == Phase::kStopped;
+    if (views[index].phase == Phase::kPlaying || restart) act(action, index, views[index].handle);
+  }
+}
+
+void Playbacks::act(const TimedAction& action, size_t index, uint32_t handle) {
+  uint32_t result = IZAV_DASH_PB_ERROR_CODE_OK;
+  uint8_t direct = 1;
+  const uint32_t value = static_cast<uint32_t>(action.value);
+  if (action.verb == "seek") {
+    result = module_.method<decltype(&IZavDashPb_Ctrl_Seek)>(kSlotSeek)(handle, action.value,
+                                                                        kSeekAndPlay);
+  } else if (action.verb == "pause") {
+    result = module_.method<decltype(&IZAVDashPb_Ctrl_Pause)>(kSlotPause)(handle);
+  } else if (action.verb == "play") {
+    result = module_.method<decltype(&IZAVDashPb_Ctrl_Play)>(kSlotPlay)(handle, kPlayMode, 0);
+    if (result == IZAV_DASH_PB_ERROR_CODE_OK) session_.set_phase(index, Phase::kPlaying);
+  } else if (action.verb == "stop") {
+    result = module_.method<decltype(&IZavDashPb_Ctrl_Stop)>(kSlotStop)(handle);
+    if (result == IZAV_DASH_PB_ERROR_CODE_OK) session_.set_phase(index, Phase::kStopped);
+  } else if (action.verb == "audio") {
+    result = module_.method<decltype(&IZavDashPb_Ctrl_SetAudioTrack)>(kSlotSetAudioTrack)(
+        handle, static_cast<int32_t>(value), &direct);
+  } else if (action.verb == "video") {
+    result = module_.method<decltype(&IZavDashPb_Ctrl_SetVideoTrack)>(kSlotSetVideoTrack)(
+        handle, value, &direct);
+  } else if (action.verb == "subtitle") {
+    result = module_.method<decltype(&IZavDashPb_Ctrl_SetSubtitleTrack)>(kSlotSetSubtitleTrack)(
+        handle, value);
+  } else if (action.verb == "preselection") {
+    result = module_.method<decltype(&IZavDashPb_Ctrl_SetPreSelectTrack)>(kSlotSetPreSelectTrack)(
+        handle, value);
+  }
+  if (result != IZAV_DASH_PB_ERROR_CODE_OK) {
+    std::fprintf(stderr, "dashplay: %s on playback %zu answered %u\n", action.verb.c_str(),
+                 index + 1, result);
+  }
+}
+
+void Playbacks::close_all() {
+  const auto stop = module_.method<decltype(&IZavDashPb_Ctrl_Stop)>(kSlotStop);
+  const auto close = module_.method<decltype(&IZavDashPb_Ctrl_Close)>(kSlotClose);
+  for (const PlaybackView& view : session_.snapshot()) {
+    if (!view.has_handle) continue;
+    if (playing(view.handle)) stop(view.handle);
+    close(view.handle);
+  }
+}
+
+std::string Playbacks::live_line() const {
+  const auto pb_handle = module_.method<decltype(&IZavDashPb_Ctrl_GetpbHandle)>(kSlotGetpbHandle);
+  std::string line;
+  const std::vector<PlaybackView> views = session_.snapshot();
+  for (size_t index = 0; index < views.size(); index++) {
+    uint32_t player = 0;
+    zavpb::tools::Figures figures;
+    if (views[index].phase != Phase::kPlaying || pb_handle(views[index].handle, &player) != 0 ||
+        !zavpb::tools::read_figures(player, figures)) {
+      continue;
+    }
+    char part[160];
+    std::snprintf(part, sizeof(part), "%s[%zu] %.1f s  buffer %.1f s  %.2f Mbit/s  %.2fx",
+                  line.empty() ? "" : "  |  ", index + 1, figures.position_ms / 1000.0,
+                  figures.buffered_ms / 1000.0, figures.video_bitrate / 1e6,
+                  figures.speed / 100000.0);
+    line += part;
+  }
+  return line;
+}
+
+}  // namespace dashplay

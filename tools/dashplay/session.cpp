@@ -1,0 +1,91 @@
+#include "session.h"
+
+#include <algorithm>
+
+#include "zavdash/app_events.h"
+
+namespace dashplay {
+namespace {
+
+// The application events that end a playback, and how dashplay words them.
+struct Ending {
+  uint32_t event;
+  const char* why;  // followed by the event's datum
+};
+constexpr Ending kFailures[] = {
+    {IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED, "opening failed, reason "},
+    {IZAV_DASH_PB_CTRL_EVENT_PLAYBACK_ERROR, "playback stopped on error "},
+    {IZAV_DASH_PB_CTRL_EVENT_FATAL_ERROR, "the module reported a fatal error "},
+    {IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR, "the content protection step failed with "},
+};
+
+}  // namespace
+
+Session::Session(const std::vector<std::string>& urls) {
+  for (const std::string& url : urls)
+    playbacks_.push_back(PlaybackView{url, 0, false, Phase::kOpening, ""});
+}
+
+void Session::on_event(uint32_t index, uint32_t event, uint64_t datum) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (index >= playbacks_.size()) return;
+  PlaybackView& playback = playbacks_[index];
+  if (playback.phase == Phase::kFailed || playback.phase == Phase::kEnded) return;
+  if (event == IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE) playback.phase = Phase::kOpen;
+  if (event == IZAV_DASH_PB_CTRL_EVENT_EOS) playback.phase = Phase::kEnded;
+  for (const Ending& ending : kFailures) {
+    if (event != ending.event) continue;
+    playback.phase = Phase::kFailed;
+    playback.failure = ending.why + std::to_string(datum);
+  }
+  changed_.notify_all();
+}
+
+void Session::fail(size_t index, const std::string& why) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  playbacks_[index].phase = Phase::kFailed;
+  playbacks_[index].failure = why;
+  changed_.notify_all();
+}
+
+void Session::set_phase(size_t index, Phase phase) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  PlaybackView& playback = playbacks_[index];
+  if (playback.phase != Phase::kFailed && playback.phase != Phase::kEnded) playback.phase = phase;
+  changed_.notify_all();
+}
+
+void Session::set_handle(size_t index, uint32_t handle) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  playbacks_[index].handle = handle;
+  playbacks_[index].has_handle = true;
+}
+
+void Session::request_stop() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  stop_ = true;
+  changed_.notify_all();
+}
+
+bool Session::stop_requested() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return stop_;
+}
+
+std::vector<PlaybackView> Session::snapshot() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return playbacks_;
+}
+
+bool all_opened(const std::vector<PlaybackView>& playbacks) {
+  return std::none_of(playbacks.begin(), playbacks.end(),
+                      [](const PlaybackView& p) { return p.phase == Phase::kOpening; });
+}
+
+bool all_finished(const std::vector<PlaybackView>& playbacks) {
+  return std::all_of(playbacks.begin(), playbacks.end(), [](const PlaybackView& p) {
+    return p.phase == Phase::kEnded || p.phase == Phase::kFailed || p.phase == Phase::kStopped;
+  });
+}
+
+}  // namespace dashplay
