@@ -174,6 +174,7 @@ uint32_t MPDParser::parse_file(const std::string& path) {
   zavdash::ModelBudget model_budget;
   const zavdash::ModelBudgetScope model_budget_scope(model_budget);
   mpd_doc = new MPDSchema::CMPDSchema(XercesTreeOperations::LoadDocument(path));
+  ++document_loads;
   const auto mpd_elements = mpd_doc->MPD();
   if (!mpd_elements.exists()) {
     MPD_LOG_ERROR("mpd Parser failed\n");

@@ -27,7 +27,8 @@ enum ParserResult : uint32_t {
 
 }  // namespace zavdash
 
-// Three words in this order; a new instance is all zero. The builder reads the fields directly.
+// Three words in this order come first; a new instance is all zero. The builder reads the fields
+// directly.
 class MPDParser {
  public:
   MPDParser() = default;
@@ -69,6 +70,8 @@ class MPDParser {
   MPDSchema::CMPDtype_ex* mpd_ex = nullptr;  // the parsed tree; owned
   // The builder's copy of the DRM systems met in the last build; the parser never touches it.
   uint32_t drm_type_flag = 0;
+  // How many MPD documents this instance has loaded in its life; only the tests read it.
+  uint32_t document_loads = 0;
 
  private:
   uint32_t parse_file(const std::string& path);

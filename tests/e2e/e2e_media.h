@@ -1,0 +1,48 @@
+// What the end-to-end tests share: presentations made by ffmpeg once per test process under its
+// scratch root, served from the loopback origin, bounded subprocesses, and ffprobe's frame count.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/origin_server.h"
+
+namespace zavdash::e2e {
+
+constexpr int kFramesPerSecond = 25;
+
+// A folder of ffmpeg output under the scratch root, made on first use.
+struct Media {
+  std::string folder;
+  int frames = 0;  // video frames that ffmpeg wrote
+};
+
+// `seconds` of a 320x180 test picture at 25 frames a second with a key frame every second, encoded
+// with `output` (ffmpeg's output options, the file name relative to the folder last). Made once
+// per process for each `name`.
+const Media& make_media(const std::string& name, int seconds,
+                        const std::vector<std::string>& output);
+
+// A 200 answer of `body`.
+test::ScriptedAnswer answer_of(const std::string& body,
+                               const std::string& content_type = "application/dash+xml");
+
+// Serves every file of `folder` (and its subfolders) under `prefix`, e.g. "/num" + "/init.m4s".
+void serve_folder(test::OriginServer& server, const std::string& prefix, const std::string& folder);
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& text);
+
+struct Run {
+  int status = -1;     // exit status; -1 when killed at the deadline or killed by a signal
+  std::string output;  // standard output and error
+};
+// Runs `program` with `arguments`, killed when it outlives `limit`.
+Run run_bounded(const std::string& program, const std::vector<std::string>& arguments,
+                std::chrono::seconds limit);
+
+// Video frames that ffprobe decodes in `file`; -1 when it cannot read the file.
+int count_frames(const std::string& file);
+
+}  // namespace zavdash::e2e
