@@ -74,8 +74,8 @@ void write_log_line(LogKind kind, const char* tag, const char* function, int lin
 #define MPD_LOG_INFO(...) \
   ZAVDASH_LOG(::zavdash::LogKind::kInfo, ::zavdash::kParserTag, __func__, __VA_ARGS__)
 
-// For the lines that belong to an operation but are written by one of its helpers, or whose text
-// names another function than the one that writes them.
+// For the lines that belong to an operation but are written by a function that it calls, or whose
+// text names another function than the one that writes them.
 #define DASH_LOG_ERROR_AS(function, ...) \
   ZAVDASH_LOG(::zavdash::LogKind::kError, ::zavdash::kCtrlTag, function, __VA_ARGS__)
 #define DASH_LOG_MAIN_AS(function, ...) \

@@ -27,7 +27,7 @@ constexpr std::string_view kTimeStringPattern = "dddd-dd-ddTdd:dd:dd";
 constexpr std::string_view kDateHeaderName = "Date:";
 constexpr std::string_view kDateHeaderEnd = "GMT";
 
-// The operations whose lines the helpers below write.
+// The operations whose lines the functions below write.
 constexpr char kGetTrustTimeFunction[] = "IZavDashPb_Get_TrustTime";
 constexpr char kGetFileFunction[] = "IZavDashPb_Get_FileFromServer";
 constexpr char kGetTimeStrFunction[] = "IZavDashPb_Get_TimeStr";

@@ -10,7 +10,7 @@
 namespace zavdash {
 namespace {
 
-// The operation whose lines the helpers below write.
+// The operation whose lines the functions below write.
 constexpr char kConvertFunction[] = "IZavDashPb_Convert_strToTime";
 
 constexpr int64_t kSecondsPerMinute = 60;

@@ -1,4 +1,4 @@
-// Small helpers for the binding tests: files under the scratch root and loading them.
+// Small tools for the binding tests: files under the scratch root and loading them.
 #pragma once
 
 #include <fstream>

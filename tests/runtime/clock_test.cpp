@@ -167,7 +167,7 @@ TEST(Clock, KeepsTheWholeOldAnchorWhileItFetchesTheNewOne) {
   EXPECT_EQ(clock_anchor(0).start_utc_s, kNoonFirstOfMarch2024);
 }
 
-// The helpers behind the operations write their lines under the operation's name.
+// The functions behind the operations write their lines under the operation's name.
 TEST(Clock, LinesNameTheOperationThatTheyBelongTo) {
   OriginServer origin;
   ScriptedAnswer undated = body_answer("no time here");

@@ -18,8 +18,8 @@
 #include "console.h"
 #include "module.h"
 #include "options.h"
+#include "playback_states.h"
 #include "playbacks.h"
-#include "session.h"
 #include "trace.h"
 #include "zavpb_tools.h"
 
@@ -35,12 +35,12 @@ constexpr auto kLiveLinePeriod = std::chrono::milliseconds(250);
 constexpr auto kNoDeadline = std::chrono::hours(24 * 365);
 
 // The callback reaches dashplay's state through these; they outlive every playback.
-Session* g_session = nullptr;
+PlaybackStates* g_states = nullptr;
 Trace* g_trace = nullptr;
 
 int32_t on_application_event(uint32_t handle, uint32_t event, uint32_t tag, uint64_t data) {
   g_trace->event(handle, event, data);
-  g_session->on_event(tag - 1, event, data);
+  g_states->on_event(tag - 1, event, data);
   return 0;
 }
 
@@ -57,15 +57,15 @@ std::string prepare_root() {
 
 // Ctrl-C and SIGTERM reach one thread, which ends every wait of the main thread. They are
 // blocked before the module starts, so none of its threads takes them.
-void watch_signals(Session& session) {
+void watch_signals(PlaybackStates& states) {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::thread([signals, &session] {
+  std::thread([signals, &states] {
     int received = 0;
-    while (sigwait(&signals, &received) == 0) session.request_stop();
+    while (sigwait(&signals, &received) == 0) states.request_stop();
   }).detach();
 }
 
@@ -85,7 +85,7 @@ bool play_pending(const Options& options, size_t next_action) {
 
 // Waits for the timed actions, the end of every playback, the time asked or Ctrl-C, showing the
 // live line meanwhile.
-void play_until_done(const Options& options, Session& session, Playbacks& playbacks,
+void play_until_done(const Options& options, PlaybackStates& states, Playbacks& playbacks,
                      Console& console) {
   const Clock::time_point started = Clock::now();
   const Clock::time_point end = options.for_s
@@ -93,8 +93,8 @@ void play_until_done(const Options& options, Session& session, Playbacks& playba
                                                     std::chrono::duration<double>(*options.for_s))
                                     : started + kNoDeadline;
   size_t next_action = 0;
-  while (!session.stop_requested() && Clock::now() < end &&
-         (!all_finished(session.snapshot()) || play_pending(options, next_action))) {
+  while (!states.stop_requested() && Clock::now() < end &&
+         (!all_finished(states.snapshot()) || play_pending(options, next_action))) {
     Clock::time_point wake = std::min(end, Clock::now() + kLiveLinePeriod);
     if (next_action < options.actions.size()) {
       const auto due =
@@ -106,15 +106,15 @@ void play_until_done(const Options& options, Session& session, Playbacks& playba
       }
       wake = std::min(wake, due);
     }
-    session.wait_until(wake, all_finished);
+    states.wait_until(wake, all_finished);
     console.live(playbacks.live_line());
   }
 }
 
 // One sentence per failed playback; the exit status.
-int outcome(const Options& options, const Session& session, Console& console) {
-  int status = session.stop_requested() ? kExitInterrupted : kExitPlayed;
-  for (const PlaybackView& view : session.snapshot()) {
+int outcome(const Options& options, const PlaybackStates& states, Console& console) {
+  int status = states.stop_requested() ? kExitInterrupted : kExitPlayed;
+  for (const PlaybackView& view : states.snapshot()) {
     if (view.phase != Phase::kFailed) continue;
     std::string sentence = "dashplay: " + view.url + " did not play: " + view.failure + ".";
     if (!console.module_log().empty())
@@ -126,7 +126,7 @@ int outcome(const Options& options, const Session& session, Console& console) {
   return status;
 }
 
-int run(const Options& options, Console& console, Session& session, Trace& trace) {
+int run(const Options& options, Console& console, PlaybackStates& states, Trace& trace) {
   const Module module(default_module_path());
   const uint32_t started = module.method<decltype(&IZavDashPb_Ctrl_Init)>(kSlotInit)();
   if (started != IZAV_DASH_PB_ERROR_CODE_OK) {
@@ -136,15 +136,15 @@ int run(const Options& options, Console& console, Session& session, Trace& trace
   zavpb::tools::save_media_to(options.save_dir);
   zavpb::tools::set_fast_clock(options.fast);
   report_downloads_to(trace);
-  Playbacks playbacks(module, options, session);
+  Playbacks playbacks(module, options, states);
   playbacks.open_all(on_application_event);
-  session.wait_until(Clock::now() + kNoDeadline, all_opened);
+  states.wait_until(Clock::now() + kNoDeadline, all_opened);
   playbacks.play_all();
-  play_until_done(options, session, playbacks, console);
+  play_until_done(options, states, playbacks, console);
   playbacks.close_all();
   module.method<decltype(&IZavDashPb_Ctrl_Terminate)>(kSlotTerminate)();
   zavpb::tools::report_downloads({});
-  return outcome(options, session, console);
+  return outcome(options, states, console);
 }
 
 }  // namespace
@@ -156,11 +156,11 @@ int main(int argc, char** argv) {
   const std::string root = prepare_root();
   Console console(options.verbose, root + "/dashplay-module.log");
   // Both live until the process ends: the callback and the signal thread may still look.
-  g_session = new Session(options.urls);
-  watch_signals(*g_session);
+  g_states = new PlaybackStates(options.urls);
+  watch_signals(*g_states);
   try {
     g_trace = new Trace(options.trace_file);
-    return run(options, console, *g_session, *g_trace);
+    return run(options, console, *g_states, *g_trace);
   } catch (const std::exception& error) {
     console.say(std::string("dashplay: ") + error.what() + ".");
     return kExitFailed;

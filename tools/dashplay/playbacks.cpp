@@ -19,8 +19,8 @@ char* text_or_null(const std::string& text) {
 
 }  // namespace
 
-Playbacks::Playbacks(const Module& module, const Options& options, Session& session)
-    : module_(module), options_(options), session_(session) {}
+Playbacks::Playbacks(const Module& module, const Options& options, PlaybackStates& states)
+    : module_(module), options_(options), states_(states) {}
 
 IZAV_DASH_PB_OPEN_PARAM_T Playbacks::open_options() {
   IZAV_DASH_PB_OPEN_PARAM_T params{};
@@ -40,7 +40,7 @@ IZAV_DASH_PB_OPEN_PARAM_T Playbacks::open_options() {
 
 void Playbacks::open_all(IZAV_DASH_PB_NOTIFY_CB callback) {
   const auto open = module_.method<decltype(&IZavDashPb_Ctrl_Open)>(kSlotOpen);
-  const std::vector<PlaybackView> views = session_.snapshot();
+  const std::vector<PlaybackView> views = states_.snapshot();
   for (size_t index = 0; index < views.size(); index++) {
     IZAV_DASH_PB_OPEN_PARAM_T params = open_options();
     uint32_t handle = 0;
@@ -49,24 +49,24 @@ void Playbacks::open_all(IZAV_DASH_PB_NOTIFY_CB callback) {
         open(&handle, callback, views[index].url.c_str(), static_cast<uint32_t>(index + 1), &params,
              IZAV_DASH_PB_MPD_ANCHOR_T{});
     if (result != IZAV_DASH_PB_ERROR_CODE_OK) {
-      session_.fail(index, "the module refused to open it (result " + std::to_string(result) + ")");
+      states_.fail(index, "the module refused to open it (result " + std::to_string(result) + ")");
       continue;
     }
-    session_.set_handle(index, handle);
+    states_.set_handle(index, handle);
   }
 }
 
 void Playbacks::play_all() {
   const auto play = module_.method<decltype(&IZAVDashPb_Ctrl_Play)>(kSlotPlay);
-  const std::vector<PlaybackView> views = session_.snapshot();
+  const std::vector<PlaybackView> views = states_.snapshot();
   for (size_t index = 0; index < views.size(); index++) {
     if (views[index].phase != Phase::kOpen) continue;
     const uint32_t result = play(views[index].handle, kPlayMode, options_.start_ms.value_or(0));
     if (result != IZAV_DASH_PB_ERROR_CODE_OK) {
-      session_.fail(index, "the module refused to play it (result " + std::to_string(result) + ")");
+      states_.fail(index, "the module refused to play it (result " + std::to_string(result) + ")");
       continue;
     }
-    session_.set_phase(index, Phase::kPlaying);
+    states_.set_phase(index, Phase::kPlaying);
   }
 }
 
@@ -79,7 +79,7 @@ bool Playbacks::playing(uint32_t handle) const {
 }
 
 void Playbacks::apply(const TimedAction& action) {
-  const std::vector<PlaybackView> views = session_.snapshot();
+  const std::vector<PlaybackView> views = states_.snapshot();
   for (size_t index = 0; index < views.size(); index++) {
     const bool restart = action.verb == "play" && views[index].phase == Phase::kStopped;
     if (views[index].phase == Phase::kPlaying || restart) act(action, index, views[index].handle);
@@ -97,10 +97,10 @@ void Playbacks::act(const TimedAction& action, size_t index, uint32_t handle) {
     result = module_.method<decltype(&IZAVDashPb_Ctrl_Pause)>(kSlotPause)(handle);
   } else if (action.verb == "play") {
     result = module_.method<decltype(&IZAVDashPb_Ctrl_Play)>(kSlotPlay)(handle, kPlayMode, 0);
-    if (result == IZAV_DASH_PB_ERROR_CODE_OK) session_.set_phase(index, Phase::kPlaying);
+    if (result == IZAV_DASH_PB_ERROR_CODE_OK) states_.set_phase(index, Phase::kPlaying);
   } else if (action.verb == "stop") {
     result = module_.method<decltype(&IZavDashPb_Ctrl_Stop)>(kSlotStop)(handle);
-    if (result == IZAV_DASH_PB_ERROR_CODE_OK) session_.set_phase(index, Phase::kStopped);
+    if (result == IZAV_DASH_PB_ERROR_CODE_OK) states_.set_phase(index, Phase::kStopped);
   } else if (action.verb == "audio") {
     result = module_.method<decltype(&IZavDashPb_Ctrl_SetAudioTrack)>(kSlotSetAudioTrack)(
         handle, static_cast<int32_t>(value), &direct);
@@ -123,7 +123,7 @@ void Playbacks::act(const TimedAction& action, size_t index, uint32_t handle) {
 void Playbacks::close_all() {
   const auto stop = module_.method<decltype(&IZavDashPb_Ctrl_Stop)>(kSlotStop);
   const auto close = module_.method<decltype(&IZavDashPb_Ctrl_Close)>(kSlotClose);
-  for (const PlaybackView& view : session_.snapshot()) {
+  for (const PlaybackView& view : states_.snapshot()) {
     if (!view.has_handle) continue;
     if (playing(view.handle)) stop(view.handle);
     close(view.handle);
@@ -133,7 +133,7 @@ void Playbacks::close_all() {
 std::string Playbacks::live_line() const {
   const auto pb_handle = module_.method<decltype(&IZavDashPb_Ctrl_GetpbHandle)>(kSlotGetpbHandle);
   std::string line;
-  const std::vector<PlaybackView> views = session_.snapshot();
+  const std::vector<PlaybackView> views = states_.snapshot();
   for (size_t index = 0; index < views.size(); index++) {
     uint32_t player = 0;
     zavpb::tools::Figures figures;

@@ -8,14 +8,14 @@
 
 #include "module.h"
 #include "options.h"
-#include "session.h"
+#include "playback_states.h"
 #include "zavdash/dash_module.h"
 
 namespace dashplay {
 
 class Playbacks {
  public:
-  Playbacks(const Module& module, const Options& options, Session& session);
+  Playbacks(const Module& module, const Options& options, PlaybackStates& states);
 
   // Opens every URL; a refused Open fails that playback at once.
   void open_all(IZAV_DASH_PB_NOTIFY_CB callback);
@@ -35,7 +35,7 @@ class Playbacks {
 
   const Module& module_;
   const Options& options_;
-  Session& session_;
+  PlaybackStates& states_;
   // Storage that the open options point into while Open copies them.
   std::vector<char> lang_;
   uint64_t begin_ms_ = 0;

@@ -22,9 +22,9 @@ struct PlaybackView {
   std::string failure;  // why it failed, as the end of a sentence
 };
 
-class Session {
+class PlaybackStates {
  public:
-  explicit Session(const std::vector<std::string>& urls);
+  explicit PlaybackStates(const std::vector<std::string>& urls);
 
   // Called by the application callback; `index` is the tag given to Open.
   void on_event(uint32_t index, uint32_t event, uint64_t datum);

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "playback_states.h"
 
 #include <algorithm>
 
@@ -21,12 +21,12 @@ constexpr Ending kFailures[] = {
 
 }  // namespace
 
-Session::Session(const std::vector<std::string>& urls) {
+PlaybackStates::PlaybackStates(const std::vector<std::string>& urls) {
   for (const std::string& url : urls)
     playbacks_.push_back(PlaybackView{url, 0, false, Phase::kOpening, ""});
 }
 
-void Session::on_event(uint32_t index, uint32_t event, uint64_t datum) {
+void PlaybackStates::on_event(uint32_t index, uint32_t event, uint64_t datum) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (index >= playbacks_.size()) return;
   PlaybackView& playback = playbacks_[index];
@@ -41,38 +41,38 @@ void Session::on_event(uint32_t index, uint32_t event, uint64_t datum) {
   changed_.notify_all();
 }
 
-void Session::fail(size_t index, const std::string& why) {
+void PlaybackStates::fail(size_t index, const std::string& why) {
   const std::lock_guard<std::mutex> lock(mutex_);
   playbacks_[index].phase = Phase::kFailed;
   playbacks_[index].failure = why;
   changed_.notify_all();
 }
 
-void Session::set_phase(size_t index, Phase phase) {
+void PlaybackStates::set_phase(size_t index, Phase phase) {
   const std::lock_guard<std::mutex> lock(mutex_);
   PlaybackView& playback = playbacks_[index];
   if (playback.phase != Phase::kFailed && playback.phase != Phase::kEnded) playback.phase = phase;
   changed_.notify_all();
 }
 
-void Session::set_handle(size_t index, uint32_t handle) {
+void PlaybackStates::set_handle(size_t index, uint32_t handle) {
   const std::lock_guard<std::mutex> lock(mutex_);
   playbacks_[index].handle = handle;
   playbacks_[index].has_handle = true;
 }
 
-void Session::request_stop() {
+void PlaybackStates::request_stop() {
   const std::lock_guard<std::mutex> lock(mutex_);
   stop_ = true;
   changed_.notify_all();
 }
 
-bool Session::stop_requested() const {
+bool PlaybackStates::stop_requested() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return stop_;
 }
 
-std::vector<PlaybackView> Session::snapshot() const {
+std::vector<PlaybackView> PlaybackStates::snapshot() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return playbacks_;
 }
