@@ -1,5 +1,6 @@
 #include "playbacks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -30,7 +31,9 @@ IZAV_DASH_PB_OPEN_PARAM_T Playbacks::open_options() {
   params.pu1RootCert = text_or_null(options_.ca);
   params.pu1ClientCert = text_or_null(options_.cert);
   params.pu1ClientCertKey = text_or_null(options_.key);
-  std::strncpy(params.prefer_lang, options_.lang.c_str(), sizeof(params.prefer_lang));
+  // The options' language field holds up to four characters, not necessarily terminated.
+  std::memcpy(params.prefer_lang, options_.lang.data(),
+              std::min(options_.lang.size(), sizeof(params.prefer_lang)));
   if (options_.start_ms) {
     begin_ms_ = *options_.start_ms;
     params.begin_time = &begin_ms_;

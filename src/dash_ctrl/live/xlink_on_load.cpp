@@ -2,6 +2,7 @@
 // a listing finds none. The downloads run without the controller mutex, on copies of what they
 // need; the listing and the merge run with it, on the playback they were started for.
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -72,7 +73,7 @@ void url_of_href(const XlinkJob& job, const char* href, char (&url)[kFetchUrlByt
   if (absolute || job.mpd_url.empty()) return;
   char resolved[URL_RESOLVER_OUTPUT_SIZE] = {};
   if (URIParser_get_url(job.mpd_url.c_str(), href, resolved, sizeof(resolved)) == 0) return;
-  std::strncpy(url, resolved, sizeof(url) - 1);
+  std::snprintf(url, sizeof(url), "%s", resolved);
 }
 
 int fetch_entry(const XlinkJob& job, IZAV_DASH_XLINK_ENTRY_T& entry, int32_t index) {

@@ -110,8 +110,10 @@ void copy_preferences(dash_ctrl_handle& playback, const IZAV_DASH_PB_OPEN_PARAM_
                    options.visual_impaired, options.hearing_impaired);
   if (options.parental_age == 0 || options.parental_region[0] == 0) return;
   playback.parental_age = options.parental_age;
+  // The options' region need not be terminated within its 12 bytes; at most 7 characters stay.
   std::memset(playback.parental_region, 0, sizeof(playback.parental_region));
-  std::strncpy(playback.parental_region, options.parental_region, kRegionChars);
+  std::memcpy(playback.parental_region, options.parental_region,
+              strnlen(options.parental_region, kRegionChars));
   DASH_LOG_INFO_AS("IZavDashPb_Ctrl_Open", "parental rating age == %d, region == %s\n",
                    options.parental_age, playback.parental_region);
 }

@@ -54,7 +54,7 @@ uint64_t open_failed_datum(uint32_t result, const uint32_t (&passed)[N]) {
 
 void copy_url(char* out, const char* in) {
   std::memset(out, 0, kUrlBytes);
-  std::strncpy(out, in, kUrlLimit);
+  std::memcpy(out, in, strnlen(in, kUrlLimit));
 }
 
 dash_ctrl_handle& record_of(const Opening& opening) { return g_dash_ctrl.handles[opening.handle]; }

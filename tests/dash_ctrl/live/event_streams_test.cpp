@@ -158,7 +158,9 @@ TEST_F(EventStreamsTest, ParentalRatingIsDecidedByAgeAndRegionAndFailsClosed) {
     IZavDashPb_Table_destroy(kPlaybackHandle);
     build(presentation(rating_events(c.rating_age, c.rating_region) + kVideoSet, kVideoSet));
     playback().parental_age = c.open_age;
-    std::strncpy(playback().parental_region, c.open_region, sizeof(playback().parental_region));
+    std::memset(playback().parental_region, 0, sizeof(playback().parental_region));
+    std::memcpy(playback().parental_region, c.open_region,
+                strnlen(c.open_region, sizeof(playback().parental_region) - 1));
     EXPECT_EQ(mpd_events(), c.allowed ? kEventStreamsAllowed : kMpdEventRatingRefused);
     const IZAV_DASH_PB_PARENTAL_INFO_T& info = playback().parental_rating_info;
     EXPECT_EQ(info.parental_rating_present, 1u);
