@@ -8,22 +8,22 @@ extern "C" {
 #endif
 
 typedef enum IZAV_DASH_PB_CTRL_EVENT {
-  IZAV_DASH_PB_CTRL_EVENT_TOTAL_TIME = 1,          /* presentation duration, ms */
-  IZAV_DASH_PB_CTRL_EVENT_CUR_TIME = 2,            /* play position, ms */
-  IZAV_DASH_PB_CTRL_EVENT_BUFFER_UNDERFLOW = 3,    /* back-end datum */
+  IZAV_DASH_PB_CTRL_EVENT_TOTAL_TIME = 1,       /* presentation duration, ms */
+  IZAV_DASH_PB_CTRL_EVENT_CUR_TIME = 2,         /* play position, ms */
+  IZAV_DASH_PB_CTRL_EVENT_BUFFER_UNDERFLOW = 3, /* back-end datum */
   IZAV_DASH_PB_CTRL_EVENT_PB_EVENT_4 = 4,
   IZAV_DASH_PB_CTRL_EVENT_PB_EVENT_5 = 5,
-  IZAV_DASH_PB_CTRL_EVENT_PLAYBACK_ERROR = 6,      /* an error number, see below */
-  IZAV_DASH_PB_CTRL_EVENT_EOS = 7,                 /* back-end datum */
+  IZAV_DASH_PB_CTRL_EVENT_PLAYBACK_ERROR = 6, /* an error number, see below */
+  IZAV_DASH_PB_CTRL_EVENT_EOS = 7,            /* back-end datum */
   IZAV_DASH_PB_CTRL_EVENT_PB_EVENT_8 = 8,
-  IZAV_DASH_PB_CTRL_EVENT_PLAY_DONE = 9,           /* 1 */
-  IZAV_DASH_PB_CTRL_EVENT_SEEK_DONE = 11,          /* back-end datum */
+  IZAV_DASH_PB_CTRL_EVENT_PLAY_DONE = 9,  /* 1 */
+  IZAV_DASH_PB_CTRL_EVENT_SEEK_DONE = 11, /* back-end datum */
   IZAV_DASH_PB_CTRL_EVENT_PB_EVENT_13 = 13,
   IZAV_DASH_PB_CTRL_EVENT_PB_EVENT_21 = 21,
   IZAV_DASH_PB_CTRL_EVENT_MULTI_PREPARED_DONE = 23,
   IZAV_DASH_PB_CTRL_EVENT_PB_EVENT_27 = 27,
-  IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE = 100,         /* 1 dynamic, 0 static */
-  IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED = 101,       /* a reason, see below */
+  IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE = 100,   /* 1 dynamic, 0 static */
+  IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED = 101, /* a reason, see below */
   IZAV_DASH_PB_CTRL_EVENT_STOP_DONE = 102,
   IZAV_DASH_PB_CTRL_EVENT_STOP_FAILED = 103,
   IZAV_DASH_PB_CTRL_EVENT_MPD_DOWNLOAD_ERROR = 104,
@@ -31,12 +31,12 @@ typedef enum IZAV_DASH_PB_CTRL_EVENT {
   IZAV_DASH_PB_CTRL_EVENT_FATAL_ERROR = 106,
   IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR = 107,
   IZAV_DASH_PB_CTRL_EVENT_EMPTY_MPD = 108,
-  IZAV_DASH_PB_CTRL_EVENT_BITRATE_CHANGED = 109,   /* index of the video stream now played */
-  IZAV_DASH_PB_CTRL_EVENT_AV_TYPE = 111,           /* the IZAV_DASH_PB_AV_TYPE_* below */
+  IZAV_DASH_PB_CTRL_EVENT_BITRATE_CHANGED = 109, /* index of the video stream now played */
+  IZAV_DASH_PB_CTRL_EVENT_AV_TYPE = 111,         /* the IZAV_DASH_PB_AV_TYPE_* below */
   IZAV_DASH_PB_CTRL_EVENT_PERIOD_CHANGED = 112,
-  IZAV_DASH_PB_CTRL_EVENT_PIXEL_INFO = 113,        /* aspect ratio, left << 16 | right */
-  IZAV_DASH_PB_CTRL_EVENT_VIDEO_RESOLUTION = 114,  /* width << 16 | height */
-  IZAV_DASH_PB_CTRL_EVENT_SEEK_RANGE = 115,        /* pointer to {u64 start ms, u64 end ms} */
+  IZAV_DASH_PB_CTRL_EVENT_PIXEL_INFO = 113,       /* aspect ratio, left << 16 | right */
+  IZAV_DASH_PB_CTRL_EVENT_VIDEO_RESOLUTION = 114, /* width << 16 | height */
+  IZAV_DASH_PB_CTRL_EVENT_SEEK_RANGE = 115,       /* pointer to {u64 start ms, u64 end ms} */
   IZAV_DASH_PB_CTRL_EVENT_ENCRYPT_MODE = 116,
   IZAV_DASH_PB_CTRL_EVENT_DRM_TYPE = 117,
   IZAV_DASH_PB_CTRL_EVENT_PB_EVENT_44 = 118,
@@ -44,22 +44,24 @@ typedef enum IZAV_DASH_PB_CTRL_EVENT {
   IZAV_DASH_PB_CTRL_EVENT_AUDIO_CHANGE_DONE = 120,
   IZAV_DASH_PB_CTRL_EVENT_VIDEO_CHANGE_DONE = 121,
   IZAV_DASH_PB_CTRL_EVENT_DECODE_ERROR = 122,
-  IZAV_DASH_PB_CTRL_EVENT_START_DATE = 123,        /* ms */
-  IZAV_DASH_PB_CTRL_EVENT_TIME_INFO = 124,         /* pointer to the time record */
+  IZAV_DASH_PB_CTRL_EVENT_START_DATE = 123, /* ms */
+  IZAV_DASH_PB_CTRL_EVENT_TIME_INFO = 124,  /* pointer to the time record */
   IZAV_DASH_PB_CTRL_EVENT_PB_EVENT_59 = 125,
   IZAV_DASH_PB_CTRL_EVENT_BUFFERING = 126,
   IZAV_DASH_PB_CTRL_EVENT_PTS_UPDATE = 127,
-  IZAV_DASH_PB_CTRL_EVENT_TEXTTRACK_ADD = 130,     /* pointer to a text-track record */
-  IZAV_DASH_PB_CTRL_EVENT_TEXTTRACK_REMOVE = 131,  /* pointer to a text-track record */
-  IZAV_DASH_PB_CTRL_EVENT_INBAND_EVENT = 132,      /* pointer to an event record */
+  IZAV_DASH_PB_CTRL_EVENT_TEXTTRACK_ADD = 130,    /* pointer to a text-track record */
+  IZAV_DASH_PB_CTRL_EVENT_TEXTTRACK_REMOVE = 131, /* pointer to a text-track record */
+  IZAV_DASH_PB_CTRL_EVENT_INBAND_EVENT = 132,     /* pointer to an event record */
   IZAV_DASH_PB_CTRL_EVENT_PERIOD_SET_DONE = 133,
-  IZAV_DASH_PB_CTRL_EVENT_MPD_INFO = 135,          /* pointer to the MPD information record */
-  IZAV_DASH_PB_CTRL_EVENT_PARENTAL_RATING = 136    /* pointer to the parental rating record */
+  IZAV_DASH_PB_CTRL_EVENT_MPD_INFO = 135,       /* pointer to the MPD information record */
+  IZAV_DASH_PB_CTRL_EVENT_PARENTAL_RATING = 136 /* pointer to the parental rating record */
 } IZAV_DASH_PB_CTRL_EVENT;
 
-/* Data of IZAV_DASH_PB_CTRL_EVENT_PLAYBACK_ERROR raised by the module itself. */
-#define IZAV_DASH_PB_PLAYBACK_ERROR_CANNOT_GO_ON 305u /* every base URL failed, or out of window */
-#define IZAV_DASH_PB_PLAYBACK_ERROR_PARSE 307u        /* the back-end failed to parse content */
+/* Data of IZAV_DASH_PB_CTRL_EVENT_PLAYBACK_ERROR raised by the module itself: the playback cannot
+ * go on (every base URL failed, or a position outside the window), the back-end failed to parse
+ * content, the playback was torn down, content not supported at open. */
+#define IZAV_DASH_PB_PLAYBACK_ERROR_CANNOT_GO_ON 305u
+#define IZAV_DASH_PB_PLAYBACK_ERROR_PARSE 307u
 #define IZAV_DASH_PB_PLAYBACK_ERROR_TORN_DOWN 1u
 #define IZAV_DASH_PB_PLAYBACK_ERROR_UNSUPPORTED_112 112u
 #define IZAV_DASH_PB_PLAYBACK_ERROR_UNSUPPORTED_119 119u

@@ -49,7 +49,8 @@ typedef enum dash_ctrl_result {
 /* Bytes of an MPD URL, terminator included: Open refuses a URL of this length or more. */
 #define IZAV_DASH_PB_URL_SIZE 1024
 
-/* ---- The descriptor and the operation table --------------------------------------------------- */
+/* ---- The descriptor and the operation table ---------------------------------------------------
+ */
 
 typedef void (*IZAV_DASH_MODULE_METHOD_T)(void);
 
@@ -57,10 +58,10 @@ typedef void (*IZAV_DASH_MODULE_METHOD_T)(void);
 #define IZAV_DASH_MODULE_INFO_VERSION 1
 
 typedef struct IZAV_DASH_MODULE_INFO_T {
-  uint32_t u4Version;                       /* 1 */
-  const char* pu1Name;                      /* "zavdash.so" */
+  uint32_t u4Version;                         /* 1 */
+  const char* pu1Name;                        /* "zavdash.so" */
   const IZAV_DASH_MODULE_METHOD_T* ptMethods; /* Dash_Module_Methods */
-  uint32_t au4Reserved[33];                 /* 0 */
+  uint32_t au4Reserved[33];                   /* 0 */
 } IZAV_DASH_MODULE_INFO_T;
 ZAVDASH_POINTER_LAYOUT_CHECK(sizeof(IZAV_DASH_MODULE_INFO_T) == 144, "descriptor size");
 
@@ -68,7 +69,8 @@ ZAVDASH_POINTER_LAYOUT_CHECK(sizeof(IZAV_DASH_MODULE_INFO_T) == 144, "descriptor
 extern const IZAV_DASH_MODULE_METHOD_T Dash_Module_Methods[IZAV_DASH_MODULE_METHOD_COUNT];
 extern const IZAV_DASH_MODULE_INFO_T DASH_MODULE_INFO;
 
-/* ---- The application's callbacks --------------------------------------------------------------- */
+/* ---- The application's callbacks ---------------------------------------------------------------
+ */
 
 /* Events of a playback (the codes of app_events.h) with the tag given to Open. A pointer datum
  * is valid only during the call. The result is not used. */
@@ -81,7 +83,8 @@ typedef int32_t (*IZAV_DASH_PB_SUBTITLE_CB)(uint32_t handle, uint32_t event, uin
 typedef int32_t (*IZAV_DASH_PB_EME_CB)(uint32_t handle, uint32_t kind, uint32_t tag,
                                        uintptr_t data1, uintptr_t data2);
 
-/* ---- Open options and the MPD anchor block ------------------------------------------------------ */
+/* ---- Open options and the MPD anchor block ------------------------------------------------------
+ */
 
 typedef struct IZAV_DASH_PB_OPEN_PARAM_T {
   char* pu1Proxy;
@@ -148,7 +151,8 @@ ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_MPD_ANCHOR_T, au4AdaptationSetIds) ==
 ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_MPD_ANCHOR_T, u4AdaptationSetGroup) == 40,
                      "anchor group");
 
-/* ---- Records handed through to the player back-end ---------------------------------------------- */
+/* ---- Records handed through to the player back-end ----------------------------------------------
+ */
 
 typedef struct IZAV_DASH_PB_PARAM_T {
   uint32_t eDashType;
@@ -183,7 +187,8 @@ typedef struct IZAV_DASH_PB_RECT_T {
 } IZAV_DASH_PB_RECT_T;
 ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_RECT_T) == 16, "rectangle size");
 
-/* ---- The control operations of a playback's life ----------------------------------------------- */
+/* ---- The control operations of a playback's life -----------------------------------------------
+ */
 
 uint32_t IZavDashPb_Ctrl_Init(void);
 uint32_t IZavDashPb_Ctrl_Terminate(void);
@@ -219,7 +224,8 @@ uint32_t IZavDashPb_Ctrl_RegisterEMEDrm(uint32_t handle, uint32_t pbArg,
                                         IZAV_DASH_PB_EME_CB callback);
 uint32_t IZavDashPb_Ctrl_SubtitleDateRelease(uint32_t handle, uint32_t kind, uintptr_t data);
 
-/* ---- The query and track operations ------------------------------------------------------------ */
+/* ---- The query and track operations ------------------------------------------------------------
+ */
 
 /* Their records (buffer status, video information, track language) are in track_records.h. */
 
@@ -238,8 +244,8 @@ uint32_t IZavDashPb_Ctrl_GetVideoStreamNum(uint32_t handle, uint32_t* count);
 uint32_t IZavDashPb_Ctrl_GetCurrentAudioStream(uint32_t handle, uint32_t* stream);
 uint32_t IZavDashPb_Ctrl_GetCurrentVideoStream(uint32_t handle, uint32_t* stream);
 uint32_t IZavDashPb_Ctrl_GetStreamQuality(uint32_t handle, uint32_t stream, uint64_t* bandwidth);
-uint32_t IZavDashPb_Ctrl_GetVideoStreamResolution(uint32_t handle, uint32_t stream,
-                                                  uint32_t* width, uint32_t* height);
+uint32_t IZavDashPb_Ctrl_GetVideoStreamResolution(uint32_t handle, uint32_t stream, uint32_t* width,
+                                                  uint32_t* height);
 /* Text buffers of 128 bytes. */
 uint32_t IZavDashPb_Ctrl_GetVideoFormat(uint32_t handle, char* mime, uint32_t* length);
 uint32_t IZavDashPb_Ctrl_GetAudioFormat(uint32_t handle, char* mime, uint32_t* length);
@@ -290,7 +296,8 @@ uint32_t IZavDashPb_Ctrl_GetPeriodID(uint32_t handle, char* id);
 uint32_t IZavDashPb_Ctrl_GetMPDmrsUrl(uint32_t handle, char* url);
 uint32_t IZavDashPb_Ctrl_GetMPDCIUrl(uint32_t handle, char* ci);
 
-/* ---- Live period operations ------------------------------------------------------------------- */
+/* ---- Live period operations -------------------------------------------------------------------
+ */
 
 uint32_t IZavDashPb_Ctrl_GetBBPeriodTIme(uint32_t handle, const char* periodId, uint64_t* timeMs);
 uint32_t IZavDashPb_Ctrl_SetPeriodOffset(uint32_t handle, const char* periodId, uint64_t offsetMs);

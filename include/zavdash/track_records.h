@@ -1,6 +1,7 @@
 /* Records that the track and stream operations fill for the application: the track language
- * record, the video information, the buffer status and the MPD information record. Their byte layouts are the application's and are checked
- * below; the records hold no pointer, so the checks hold on every word size. Valid C and C++. */
+ * record, the video information, the buffer status and the MPD information record. Their byte
+ * layouts are the application's and are checked below; the records hold no pointer, so the checks
+ * hold on every word size. Valid C and C++. */
 #ifndef ZAVDASH_TRACK_RECORDS_H
 #define ZAVDASH_TRACK_RECORDS_H
 

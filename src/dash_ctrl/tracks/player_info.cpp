@@ -66,6 +66,8 @@ uint32_t IZavDashPb_Ctrl_GetMediaInfo(uint32_t handle, uint8_t* media) {
     DASH_LOG_ERROR("IZavDashPb_Ctrl_GetMediaInfo failed\n");
     return IZAV_DASH_PB_ERROR_CODE_FAIL;
   }
+  // The frame has refused a null output, which the analyser cannot follow.
+  // NOLINTNEXTLINE(clang-analyzer-core.NonNullParamChecker)
   std::memcpy(media, &info, zavdash::kMediaInfoBytes);
   return IZAV_DASH_PB_ERROR_CODE_OK;
 }

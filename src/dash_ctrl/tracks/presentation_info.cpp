@@ -104,8 +104,9 @@ uint32_t IZavDashPb_Ctrl_GetEncryptInfo(uint32_t handle, uint32_t* encrypted, ui
   }
   // The mode that the encrypt information handed to the back-end carries.
   const IZavDashPb_Drm_INFO_T& drm = frame.playback().drm_param;
-  *encrypted = drm.is_EncryptSet;
-  *mode = drm.lorq_drm.eEncryptMode;
+  // The frame has refused null outputs, which the analyser cannot follow.
+  *encrypted = drm.is_EncryptSet;     // NOLINT(clang-analyzer-core.NullDereference)
+  *mode = drm.lorq_drm.eEncryptMode;  // NOLINT(clang-analyzer-core.NullDereference)
   DASH_LOG_MAIN("GetEncryptInfo OK (%d, %d)!!\n", *encrypted, *mode);
   return IZAV_DASH_PB_ERROR_CODE_OK;
 }

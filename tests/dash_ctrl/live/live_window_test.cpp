@@ -7,8 +7,8 @@
 
 #include "dash_ctrl/controller_state.h"
 #include "dash_ctrl/live/live_refresh.h"
-#include "runtime/clock.h"
 #include "dash_table/mpd_queries.h"
+#include "runtime/clock.h"
 #include "table/table_test_fixture.h"
 
 namespace zavdash::test {
