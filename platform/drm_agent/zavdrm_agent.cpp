@@ -1,6 +1,7 @@
 // The DRM agent's stand-in. Everything it keeps sits under one mutex; the notification callback is
 // called from the agent's completion thread with that mutex released.
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -132,7 +133,7 @@ int32_t process_marlin(Agent& a, uint8_t* block, ZAVDRM_NOTIFY_FCT notify) {
     char* url = reinterpret_cast<char*>(address_at(block, ZAVDRM_MS3_URL_POINTER_OFFSET));
     if (a.has_content_url && url != nullptr) {
       std::memset(url, 0, ZAVDRM_MS3_URL_SIZE);
-      std::strncpy(url, a.content_url.c_str(), ZAVDRM_MS3_URL_SIZE - 1);
+      std::snprintf(url, ZAVDRM_MS3_URL_SIZE, "%s", a.content_url.c_str());
     } else {
       put_address(block, ZAVDRM_MS3_URL_POINTER_OFFSET, 0);
     }

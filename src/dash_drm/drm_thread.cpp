@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -287,7 +288,7 @@ ZAVDASH_EXPORT uint32_t IZavPb_DrmThread_run(uint32_t handle, IZavDashPb_Drm_INF
   job.copy_allowed = handleUsed;
   job.epoch = drm_epoch(handle);
   job.target = flags;
-  if (url != nullptr) std::strncpy(job.url, url, sizeof job.url - 1);
+  if (url != nullptr) std::snprintf(job.url, sizeof job.url, "%s", url);
   g_drm_thread_ctx.run_request[handle] = true;
   pthread_cond_signal(&g_drm_run_condition);
   unlock_thread(__func__);

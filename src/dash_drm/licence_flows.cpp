@@ -1,6 +1,7 @@
 // The licence flows: PlayReady through the agent's processing of each protection header, Marlin
 // with the application's action token, and MS3 content whose URL the agent resolves. Each runs on
 // a flow's copy of its playback's record with no lock; no token, custom data or key is logged.
+#include <cstdio>
 #include <cstring>
 
 #include "dash_drm/completion_slot.h"
@@ -55,7 +56,7 @@ bool attach_content_id(LicenceFlow& flow, const std::string& content_id) {
     DASH_LOG_ERROR_AS(kFlowFunction, "not enough memory \n");
     return false;
   }
-  std::strncpy(copy, content_id.c_str(), kContentIdLength);
+  std::snprintf(copy, kContentIdLength + 1, "%s", content_id.c_str());
   IZavDashPb_free(flow.drm.content_id_copies[index]);
   flow.drm.content_id_copies[index] = copy;
   IZAV_PB_CTRL_PLAYREADY_ENTRY_T& entry = flow.drm.lorq_drm.uEncryptInfo.tPlayReady[index];

@@ -1,6 +1,7 @@
 #include "dash_ctrl/live/refresh_steps.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -41,10 +42,7 @@ struct DownloadCopy {
   const char* text(int index) const { return present[index] ? strings[index].c_str() : nullptr; }
 };
 
-void copy_text(char* out, size_t size, const char* in) {
-  std::strncpy(out, in, size - 1);
-  out[size - 1] = '\0';
-}
+void copy_text(char* out, size_t size, const char* in) { std::snprintf(out, size, "%s", in); }
 
 void choose_tls(const char* url) {
   const bool https = std::strncmp(url, "https:", 6) == 0;

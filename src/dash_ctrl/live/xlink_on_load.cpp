@@ -66,8 +66,7 @@ bool still_same_playback(const XlinkJob& job) {
 // The URL that an href names: one that is not absolute is resolved against the MPD URL instead
 // of being taken for a host. The entry keeps its href as listed, by which the merge finds it.
 void url_of_href(const XlinkJob& job, const char* href, char (&url)[kFetchUrlBytes]) {
-  std::strncpy(url, href, sizeof(url) - 1);
-  url[sizeof(url) - 1] = '\0';
+  std::snprintf(url, sizeof(url), "%s", href);
   const bool absolute =
       std::strncmp(href, "http://", 7) == 0 || std::strncmp(href, "https://", 8) == 0;
   if (absolute || job.mpd_url.empty()) return;

@@ -1,5 +1,6 @@
 // The application's subtitle track change, with the DVB font that the track downloads, and
 // showing or hiding the subtitles.
+#include <cstdio>
 #include <cstring>
 
 #include "dash_ctrl/tracks/track_frame.h"
@@ -15,7 +16,7 @@ constexpr uint32_t kSubtitleSelectionChanged = 3;
 // Copies `text` into a field of `capacity` bytes only when it fits with room to spare; an absent
 // text leaves the field empty.
 void copy_if_shorter(char* field, size_t capacity, size_t limit, const char* text) {
-  if (text != nullptr && std::strlen(text) < limit) std::strncpy(field, text, capacity - 1);
+  if (text != nullptr && std::strlen(text) < limit) std::snprintf(field, capacity, "%s", text);
 }
 
 IZAV_PB_CTRL_SUBTITLE_FONT_T font_descriptor(const IZAV_DASH_SUBTITLEFONT_T& font) {
@@ -46,8 +47,7 @@ uint32_t hand_over_font(TrackFrame& frame, uint32_t track) {
   const int differs = std::strcmp(url, last_url);
   DASH_LOG_INFO_AS(frame.function(), "cmpRet(%d).\n", differs);
   if (differs == 0) return IZAV_DASH_PB_ERROR_CODE_OK;
-  std::strncpy(last_url, url, kUrlBytes - 1);
-  last_url[kUrlBytes - 1] = '\0';
+  std::snprintf(last_url, kUrlBytes, "%s", url);
   int32_t answer = 0;
   uint32_t size = sizeof(descriptor);
   if (!frame.unlocked([&] {
