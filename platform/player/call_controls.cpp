@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "zavpb_test.h"
 
@@ -29,6 +31,7 @@ struct Controls {
   std::map<std::string, Refusal> refusals;
   std::map<std::string, Gate> gates;
   std::map<uint32_t, int> delivered;
+  std::vector<test::DrmCall> drm_calls;
   std::atomic<bool (*)(void)> probe{nullptr};
   int violations = 0;
   std::string last_violation;
@@ -94,6 +97,29 @@ void count_delivered_event(uint32_t event) {
   signal_progress();
 }
 
+void record_drm_call(const char* call, uint32_t player, uint32_t value,
+                     const IZAV_PB_CTRL_ENCRYPT_INFO_T* info) {
+  test::DrmCall recorded;
+  recorded.call = call;
+  recorded.player = player;
+  recorded.value = value;
+  if (info != nullptr) {
+    recorded.info = *info;
+    const bool marlin = info->eEncryptMode == IZAV_PB_CTRL_ENCRYPT_MODE_MARLIN;
+    const int count = std::min<int>(info->ui1_valid_cnt, IZAV_PB_CTRL_ENCRYPT_ENTRY_COUNT);
+    for (int index = 0; index < count; ++index) {
+      const char* text = marlin ? info->uEncryptInfo.tMarlin[index].pu1ContentId
+                                : info->uEncryptInfo.tPlayReady[index].pu1ContentId;
+      recorded.content_ids.emplace_back(text == nullptr ? "" : text);
+    }
+  }
+  {
+    const std::lock_guard<std::mutex> lock(controls().mutex);
+    controls().drm_calls.push_back(std::move(recorded));
+  }
+  signal_progress();
+}
+
 namespace test {
 
 void refuse_call(const std::string& call, int32_t result, bool every_time) {
@@ -138,6 +164,11 @@ int delivered_events(uint32_t event) {
   return found == controls().delivered.end() ? 0 : found->second;
 }
 
+std::vector<DrmCall> drm_calls() {
+  const std::lock_guard<std::mutex> lock(controls().mutex);
+  return controls().drm_calls;
+}
+
 bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   Controls& c = controls();
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -164,6 +195,7 @@ void reset() {
     for (auto& gate : c.gates) gate.second.closed = false;
     c.refusals.clear();
     c.delivered.clear();
+    c.drm_calls.clear();
     c.violations = 0;
     c.last_violation.clear();
   }

@@ -251,9 +251,13 @@ int32_t Player::set_speed(uint32_t speed) {
 
 int32_t Player::dash_set(uint32_t code) {
   constexpr uint32_t kPushDownBufferedData = 7;
+  constexpr uint32_t kAudioSelectionChanged = 2;
   const std::lock_guard<std::mutex> lock(mutex_);
   last_dash_code_ = code;
   if (code == kPushDownBufferedData) released_ = true;
+  // The audio stream takes a new selection at its next segment, which it reports as its switch
+  // point; the module then tells which adaptation set to fetch from.
+  if (code == kAudioSelectionChanged) queue_event(IZAV_PB_CTRL_EVENT_AUDIO_SWITCH, 0);
   ++nudges_;
   wake_.notify_all();
   return kResultOk;

@@ -287,7 +287,10 @@ ZAVPB_EXPORT int32_t IZavPb_Ctrl_SetSpeed(uint32_t pbHandle, uint32_t speed) {
 }
 
 ZAVPB_EXPORT int32_t IZavPb_Ctrl_DASH_Set(uint32_t pbHandle, uint32_t code) {
-  return with_player("DASH_Set", pbHandle, [&](Player& player) { return player.dash_set(code); });
+  return with_player("DASH_Set", pbHandle, [&](Player& player) {
+    zavpb::record_drm_call("DASH_Set", pbHandle, code);
+    return player.dash_set(code);
+  });
 }
 
 ZAVPB_EXPORT int32_t IZavPb_Ctrl_Set(uint32_t pbHandle, uint32_t type, void* value,
@@ -304,6 +307,10 @@ ZAVPB_EXPORT int32_t IZavPb_Ctrl_Get(uint32_t pbHandle, uint32_t item, void* val
 
 ZAVPB_EXPORT int32_t IZavPb_Ctrl_SetEncryptInfo(uint32_t pbHandle, void* info) {
   return with_player("SetEncryptInfo", pbHandle, [&](Player& player) {
+    if (info != nullptr) {
+      const auto* record = static_cast<const IZAV_PB_CTRL_ENCRYPT_INFO_T*>(info);
+      zavpb::record_drm_call("SetEncryptInfo", pbHandle, record->eEncryptMode, record);
+    }
     return info == nullptr ? zavpb::kResultBadArgument
                            : player.set_item(zavpb::kEncryptInfoItem, info,
                                              sizeof(IZAV_PB_CTRL_ENCRYPT_INFO_T));
@@ -312,6 +319,7 @@ ZAVPB_EXPORT int32_t IZavPb_Ctrl_SetEncryptInfo(uint32_t pbHandle, void* info) {
 
 ZAVPB_EXPORT int32_t IZavPb_Ctrl_SetDrmHandle(uint32_t pbHandle, uint32_t drmInstance) {
   return with_player("SetDrmHandle", pbHandle, [&](Player& player) {
+    zavpb::record_drm_call("SetDrmHandle", pbHandle, drmInstance);
     return player.set_item(zavpb::kDrmHandleItem, &drmInstance, sizeof(drmInstance));
   });
 }

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "zavpb_ctrl.h"
 
 #ifndef ZAVPB_API
 #define ZAVPB_API __attribute__((visibility("default")))
@@ -33,13 +36,25 @@ ZAVPB_API std::string last_violation();
 // callbacks of any player since the last reset.
 ZAVPB_API int delivered_events(uint32_t event);
 
+// A call by which the module handed a player its encryption, as it arrived.
+struct DrmCall {
+  std::string call;  // "SetEncryptInfo", "SetDrmHandle" or "DASH_Set"
+  uint32_t player = 0;
+  uint32_t value = 0;                  // the record's mode, the instance, the code
+  IZAV_PB_CTRL_ENCRYPT_INFO_T info{};  // SetEncryptInfo only
+  // SetEncryptInfo: the texts that its valid entries point at, read during the call.
+  std::vector<std::string> content_ids;
+};
+// Every SetEncryptInfo, SetDrmHandle and DASH_Set that reached a player since the last reset.
+ZAVPB_API std::vector<DrmCall> drm_calls();
+
 // Waits until `condition` holds; the condition is checked again whenever the stand-in delivers an
 // event, finishes a download or moves its clock, and at least every few milliseconds. False after
 // `limit`.
 ZAVPB_API bool wait_for(const std::function<bool()>& condition,
                         std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-// Forgets every refusal, gate, probe, violation and count; gates held are opened.
+// Forgets every refusal, gate, probe, violation, count and recorded call; gates held are opened.
 ZAVPB_API void reset();
 
 }  // namespace zavpb::test

@@ -1,8 +1,8 @@
 // dashplay: stands in for the television's media framework. It loads zavdash.so, drives it only
 // through its descriptor and operation table, and plays up to four presentations side by side.
 //
-// Exit status: 0 played to the end or for the time asked, 1 opening or playback failed (with one
-// sentence on why), 2 bad usage, 130 interrupted.
+// Exit status: 0 played to the end or for the time asked (or listed, with --tracks), 1 opening or
+// playback failed (with one sentence on why), 2 bad usage, 130 interrupted.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -21,6 +21,7 @@
 #include "playback_states.h"
 #include "playbacks.h"
 #include "trace.h"
+#include "track_listing.h"
 #include "zavpb_tools.h"
 
 namespace dashplay {
@@ -33,6 +34,7 @@ constexpr int kExitFailed = 1;
 constexpr int kExitInterrupted = 130;
 constexpr auto kLiveLinePeriod = std::chrono::milliseconds(250);
 constexpr auto kNoDeadline = std::chrono::hours(24 * 365);
+constexpr auto kOpeningLimit = std::chrono::seconds(150);
 
 // The callback reaches dashplay's state through these; they outlive every playback.
 PlaybackStates* g_states = nullptr;
@@ -126,6 +128,26 @@ int outcome(const Options& options, const PlaybackStates& states, Console& conso
   return status;
 }
 
+// --tracks: every presentation that opened is listed, then everything is closed.
+void list_all(const Module& module, const PlaybackStates& states, Console& console) {
+  const std::vector<PlaybackView> views = states.snapshot();
+  for (size_t index = 0; index < views.size(); index++) {
+    if (views[index].phase != Phase::kOpen) continue;
+    console.say("[" + std::to_string(index + 1) + "] " + views[index].url);
+    for (const std::string& line : list_tracks(module, views[index])) console.say("  " + line);
+  }
+}
+
+// An opening waits for as long as the time asked, else for kOpeningLimit: the module's own
+// transfers are bounded, but a live MPD without content keeps an opening waiting for it.
+void wait_for_openings(const Options& options, PlaybackStates& states) {
+  const auto limit = options.for_s ? std::chrono::duration_cast<Clock::duration>(
+                                         std::chrono::duration<double>(*options.for_s))
+                                   : std::chrono::duration_cast<Clock::duration>(kOpeningLimit);
+  states.wait_until(Clock::now() + limit, all_opened);
+  if (!states.stop_requested()) states.fail_unopened("it had not opened when the time was up");
+}
+
 int run(const Options& options, Console& console, PlaybackStates& states, Trace& trace) {
   const Module module(default_module_path());
   const uint32_t started = module.method<decltype(&IZavDashPb_Ctrl_Init)>(kSlotInit)();
@@ -138,9 +160,13 @@ int run(const Options& options, Console& console, PlaybackStates& states, Trace&
   report_downloads_to(trace);
   Playbacks playbacks(module, options, states);
   playbacks.open_all(on_application_event);
-  states.wait_until(Clock::now() + kNoDeadline, all_opened);
-  playbacks.play_all();
-  play_until_done(options, states, playbacks, console);
+  wait_for_openings(options, states);
+  if (options.tracks) {
+    list_all(module, states, console);
+  } else {
+    playbacks.play_all();
+    play_until_done(options, states, playbacks, console);
+  }
   playbacks.close_all();
   module.method<decltype(&IZavDashPb_Ctrl_Terminate)>(kSlotTerminate)();
   zavpb::tools::report_downloads({});

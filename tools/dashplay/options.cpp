@@ -47,6 +47,7 @@ void add_options(CLI::App& app, Options& options, std::vector<std::string>& at_t
   app.add_option("URL", options.urls, "MPD URLs, up to four, played side by side")
       ->required()
       ->expected(1, static_cast<int>(kMostUrls));
+  app.add_flag("--tracks", options.tracks, "open, list the tracks of each presentation, close");
   app.add_flag("--fast", options.fast, "the play clock runs as fast as data arrive");
   app.add_option("--for", options.for_s, "stop after this much wall time")
       ->check(CLI::PositiveNumber);

@@ -18,6 +18,7 @@ struct TimedAction {
 struct Options {
   std::vector<std::string> urls;  // one to four
   bool fast = false;
+  bool tracks = false;  // open, list the tracks, close
   std::optional<double> for_s;
   std::optional<uint64_t> start_ms;
   std::string lang;

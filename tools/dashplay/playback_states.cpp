@@ -1,8 +1,10 @@
 #include "playback_states.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "zavdash/app_events.h"
+#include "zavdash/track_records.h"
 
 namespace dashplay {
 namespace {
@@ -19,24 +21,55 @@ constexpr Ending kFailures[] = {
     {IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR, "the content protection step failed with "},
 };
 
+// The record that the datum points to is valid only during the callback.
+void keep_periods(PlaybackView& playback, uint64_t datum) {
+  const auto address = static_cast<uintptr_t>(datum);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the datum is the record's address.
+  const auto* info = reinterpret_cast<const IZAV_DASH_PB_MPD_INFO_T*>(address);
+  playback.periods.clear();
+  for (const IZAV_DASH_PB_PERIOD_INFO_T& period : info->atPeriodInfo) {
+    if (period.u1Valid != 1) break;
+    playback.periods.push_back(PeriodView{
+        std::string(period.au1PeriodId, strnlen(period.au1PeriodId, sizeof(period.au1PeriodId))),
+        period.u8PeriodStartMs, period.u8PeriodDurationMs});
+  }
+}
+
 }  // namespace
 
 PlaybackStates::PlaybackStates(const std::vector<std::string>& urls) {
   for (const std::string& url : urls)
-    playbacks_.push_back(PlaybackView{url, 0, false, Phase::kOpening, ""});
+    playbacks_.push_back(PlaybackView{url, 0, false, Phase::kOpening, "", {}});
 }
 
 void PlaybackStates::on_event(uint32_t index, uint32_t event, uint64_t datum) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (index >= playbacks_.size()) return;
   PlaybackView& playback = playbacks_[index];
+  if (event == IZAV_DASH_PB_CTRL_EVENT_MPD_INFO && datum != 0) keep_periods(playback, datum);
   if (playback.phase == Phase::kFailed || playback.phase == Phase::kEnded) return;
   if (event == IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE) playback.phase = Phase::kOpen;
   if (event == IZAV_DASH_PB_CTRL_EVENT_EOS) playback.phase = Phase::kEnded;
+  // While it opens, a presentation whose MPD or xlinks cannot be read is kept by the module
+  // until it is closed, with no open-failed event: for dashplay it has failed.
+  if (playback.phase == Phase::kOpening && event == IZAV_DASH_PB_CTRL_EVENT_DECODE_ERROR) {
+    playback.phase = Phase::kFailed;
+    playback.failure = "its MPD could not be read, event 122 with " + std::to_string(datum);
+  }
   for (const Ending& ending : kFailures) {
     if (event != ending.event) continue;
     playback.phase = Phase::kFailed;
     playback.failure = ending.why + std::to_string(datum);
+  }
+  changed_.notify_all();
+}
+
+void PlaybackStates::fail_unopened(const std::string& why) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (PlaybackView& playback : playbacks_) {
+    if (playback.phase != Phase::kOpening) continue;
+    playback.phase = Phase::kFailed;
+    playback.failure = why;
   }
   changed_.notify_all();
 }

@@ -14,12 +14,20 @@ namespace dashplay {
 // kStopped: stopped by a timed action; a later timed play starts it again.
 enum class Phase { kOpening, kOpen, kPlaying, kStopped, kEnded, kFailed };
 
+// A period as the opening tells it.
+struct PeriodView {
+  std::string id;
+  uint64_t start_ms = 0;
+  uint64_t duration_ms = 0;
+};
+
 struct PlaybackView {
   std::string url;
   uint32_t handle = 0;
   bool has_handle = false;  // Open accepted it, so it is to be closed
   Phase phase = Phase::kOpening;
   std::string failure;  // why it failed, as the end of a sentence
+  std::vector<PeriodView> periods;
 };
 
 class PlaybackStates {
@@ -30,6 +38,8 @@ class PlaybackStates {
   void on_event(uint32_t index, uint32_t event, uint64_t datum);
   // The playback could not be opened or driven, `why` ending "... failed because <why>".
   void fail(size_t index, const std::string& why);
+  // Every playback still opening has failed, for `why`.
+  void fail_unopened(const std::string& why);
   void set_phase(size_t index, Phase phase);
   void set_handle(size_t index, uint32_t handle);
 

@@ -114,6 +114,10 @@ void Playbacks::act(const TimedAction& action, size_t index, uint32_t handle) {
     result = module_.method<decltype(&IZavDashPb_Ctrl_SetSubtitleTrack)>(kSlotSetSubtitleTrack)(
         handle, value);
   } else if (action.verb == "preselection") {
+    // The module takes a choice only among the preselections it has counted for the application.
+    uint32_t count = 0;
+    module_.method<decltype(&IZavDashPb_Ctrl_GetPreSelectTrackNumber)>(
+        kSlotGetPreSelectTrackNumber)(handle, &count);
     result = module_.method<decltype(&IZavDashPb_Ctrl_SetPreSelectTrack)>(kSlotSetPreSelectTrack)(
         handle, value);
   }
