@@ -301,7 +301,10 @@ bool post_once(uint32_t handle, int32_t id) {
   const int slot = pending_slot(id);
   if (slot < 0 || handle >= kHandleCount) return post_message(handle, id);
   if (g_pending[handle][slot].exchange(true)) return true;
-  if (post_message(handle, id)) return true;
+  // At most one of each is pending per handle, so these never wait for room, whoever posts them:
+  // a position query must not block on a full queue.
+  const IZavDashPb_MSG_T message{id, handle};
+  if (post_without_waiting(&message) == 0) return true;
   g_pending[handle][slot].store(false);
   return false;
 }

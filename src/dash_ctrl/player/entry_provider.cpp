@@ -272,7 +272,8 @@ bool note_first_request(EntryRequest& request) {
   dash_ctrl_handle& playback = request.playback();
   const uint32_t handle = request.ticket.handle;
   playback.start_play_time = request.lookup.u8Time;
-  if (request.track == kTrackAudio)
+  // A pending audio choice keeps its index until the switch applies it.
+  if (request.track == kTrackAudio && playback.audio_choice_pending == 0)
     g_dash_live_update[handle].req_audio_index = IZavDashPb_Ctrl_GetAudioSetIndex(handle);
   g_dash_live_update[handle].first_req_time[request.stream_type] = request.lookup.u8Time;
   DASH_LOG_MAIN_AS(kProvider, "modify for first preStoreTm Time = %lld\n",

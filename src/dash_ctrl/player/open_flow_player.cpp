@@ -1,6 +1,7 @@
 // The second half of the open flow: initial tracks, the playback's clock, the player back-end
 // and everything it needs to ask for segments, the live activation, the reports to the
 // application and the completion with event 100.
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -364,12 +365,36 @@ StreamCounts count_streams(uint32_t handle) {
   return counts;
 }
 
+// A content id as the encrypt information carries it: 256 characters and the terminator.
+constexpr size_t kContentIdBytes = 257;
+
 struct EncryptHandOver {
   bool application_instance = false;
   uint32_t drm_type = 0;
   uint32_t instance = 0;
   IZAV_PB_CTRL_ENCRYPT_INFO_T info{};
+  // The back-end is called without the mutex, while a Close may free the record's content-id
+  // copies: it is handed copies of them that the hand-over owns.
+  std::array<std::array<char, kContentIdBytes>, IZAV_PB_CTRL_ENCRYPT_ENTRY_COUNT> content_ids{};
 };
+
+char** content_id_slot(IZAV_PB_CTRL_ENCRYPT_INFO_T& info, uint32_t entry) {
+  if (info.eEncryptMode == IZAV_PB_CTRL_ENCRYPT_MODE_MARLIN)
+    return &info.uEncryptInfo.tMarlin[entry].pu1ContentId;
+  if (info.eEncryptMode == IZAV_PB_CTRL_ENCRYPT_MODE_PLAYREADY_EX)
+    return &info.uEncryptInfo.tPlayReady[entry].pu1ContentId;
+  return nullptr;
+}
+
+void own_content_ids(EncryptHandOver& hand_over) {
+  for (uint32_t entry = 0; entry < IZAV_PB_CTRL_ENCRYPT_ENTRY_COUNT; entry++) {
+    char** const slot = content_id_slot(hand_over.info, entry);
+    if (slot == nullptr || *slot == nullptr) continue;
+    std::array<char, kContentIdBytes>& copy = hand_over.content_ids[entry];
+    std::memcpy(copy.data(), *slot, strnlen(*slot, copy.size() - 1));
+    *slot = copy.data();
+  }
+}
 
 // The application's own instance delivers keys before the open: the mode is fixed here.
 uint32_t pre_delivery_mode(uint32_t drm_type) {
@@ -396,6 +421,7 @@ bool gather_hand_over(Opening& opening, EncryptHandOver& hand_over) {
   }
   hand_over.instance = drm.u4DrmHandle;
   std::memcpy(&hand_over.info, &drm.lorq_drm, sizeof(hand_over.info));
+  own_content_ids(hand_over);
   return true;
 }
 

@@ -261,9 +261,14 @@ int32_t on_video_info(EventCall& call) {
 int32_t on_audio_switch(EventCall& call) {
   constexpr uint32_t kAudioType = kTrackAudio;
   IZAV_DASH_PB_LIVE_UPDATE_T& live = g_dash_live_update[call.ticket.handle];
+  dash_ctrl_handle& playback = g_dash_ctrl.handles[call.ticket.handle];
+  // An audio choice is applied once, at the switch that follows it; a later switch must not
+  // force the index back to 0.
+  if (playback.audio_choice_pending == 0) return kHandled;
   if (IZavDashPb_Table_SetAdaptIdx(call.ticket.handle, kAudioType,
                                    static_cast<int32_t>(live.req_audio_index)) != 0)
     return kRefused;
+  playback.audio_choice_pending = 0;
   live.req_audio_index = 0;
   return kHandled;
 }

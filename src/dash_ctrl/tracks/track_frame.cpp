@@ -47,7 +47,10 @@ TrackFrame::TrackFrame(const char* function, uint32_t handle, Requires required,
 
 bool TrackFrame::reacquire() {
   frame_.lock().reacquire();
-  if (playback().hanle_used != 0 && playback().generation == generation_) return true;
+  if (playback().hanle_used != 0 && playback().releasing == 0 &&
+      playback().generation == generation_) {
+    return true;
+  }
   result_ = IZAV_DASH_PB_ERROR_CODE_STATE;
   frame_.lock().release();
   return false;
