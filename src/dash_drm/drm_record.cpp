@@ -152,6 +152,7 @@ ZAVDASH_EXPORT int32_t IZavDashPb_Drm_reset_DRM(uint32_t handle, IZavDashPb_Drm_
   release_drm_parameters(handle, drm);
   free_encrypt_information(drm);
   drm->answer_pending = 0;
+  drm->handed_encrypt_mode = IZAV_PB_CTRL_ENCRYPT_MODE_NONE;
   return 0;
 }
 

@@ -48,5 +48,8 @@ struct IZavDashPb_Drm_INFO_T {
   // it over; the thread runs no further flow for the playback meanwhile, and a message that finds
   // it 0 belongs to a former playback and is dropped.
   uint8_t answer_pending;
+  // The encrypt mode last handed to the player back-end, which the encryption query reports. The
+  // hand-over takes `lorq_drm` and clears it, so the mode is kept here until the record is reset.
+  uint32_t handed_encrypt_mode;
 };
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dash_ctrl/player/drm_handover.h"
+#include "dash_drm/drm_agent.h"
 #include "dash_drm/drm_fixture.h"
 #include "support/wait.h"
 #include "zavdash/app_events.h"
@@ -90,6 +91,10 @@ TEST_F(DrmFlowTest, PlayReadyHeaderSharedByTwoSetsIsProcessedOnceAndANewOneOnceM
   EXPECT_EQ(back_end_calls()[0].value, IZAV_PB_CTRL_ENCRYPT_MODE_PLAYREADY_EX);
   EXPECT_EQ(back_end_calls()[1].value, instance);
   EXPECT_EQ(back_end_calls()[2].value, 7u);
+  // The encrypt information went to the back-end; the mode handed over stays for the query.
+  EXPECT_EQ(drm().lorq_drm.eEncryptMode, 0u);
+  EXPECT_EQ(drm().is_EncryptSet, 1);
+  EXPECT_EQ(drm().handed_encrypt_mode, IZAV_PB_CTRL_ENCRYPT_MODE_PLAYREADY_EX);
 
   // A refresh brings a second header: only that one is processed, on the same instance.
   build_table(playready("AQID"), playready("BAUG"));
@@ -146,6 +151,37 @@ TEST_F(DrmFlowTest, MarlinWithActionTokenHandsOverItsContentIds) {
   EXPECT_EQ(info.uEncryptInfo.tMarlin[0].u4ContentIdLen, 256u);
   EXPECT_EQ(back_end_calls()[1].value, 0u);  // the Marlin instance lives within its flow
   EXPECT_EQ(zavdrm_test_counts().closed, 1u);
+  EXPECT_EQ(drm().handed_encrypt_mode, IZAV_PB_CTRL_ENCRYPT_MODE_MARLIN);
+}
+
+// Whether each agent close ran with the controller mutex held.
+std::vector<bool> g_closes_under_mutex;
+ZAVDRM_CLOSE_FCT g_agent_close = nullptr;
+int32_t observed_close(uint32_t instance, uint32_t kind) {
+  g_closes_under_mutex.push_back(controller_held_by_this_thread());
+  return g_agent_close(instance, kind);
+}
+
+TEST_F(DrmFlowTest, RefusedHandOverClosesTheModulesInstanceOutsideTheMutex) {
+  build_table(playready("AQID"));
+  set_type(IZAV_DASH_DRM_PLAYREADY20);
+  EXPECT_EQ(run_on_drm_thread(), DASH_CTRL_SETENCRYPTINFO);
+  ASSERT_NE(drm().u4DrmHandle, 0u);
+  ASSERT_EQ(zavdrm_test_counts().open_now, 1u);
+
+  refuse_encrypt_info(true);
+  g_closes_under_mutex.clear();
+  g_agent_close = zav_dash_drm_close;
+  zav_dash_drm_close = observed_close;
+  handle_encrypt_info_message(kHandle);
+  zav_dash_drm_close = g_agent_close;
+
+  EXPECT_EQ(g_closes_under_mutex, std::vector<bool>{false});
+  EXPECT_EQ(zavdrm_test_counts().open_now, 0u);
+  EXPECT_TRUE(has_event(IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR, 12));
+  EXPECT_EQ(drm().u4DrmHandle, 0u);
+  EXPECT_EQ(drm().is_DashOpenDRM, 0);
+  EXPECT_EQ(drm().handed_encrypt_mode, 0u);
 }
 
 TEST_F(DrmFlowTest, Ms3FlowInPlaceLeavesTheContentUrl) {

@@ -130,12 +130,7 @@ Played play(const std::string& name, const std::vector<std::string>& options,
   std::vector<std::string> arguments = {"--trace", base + ".trace", "--save", played.save_folder};
   arguments.insert(arguments.end(), options.begin(), options.end());
   arguments.insert(arguments.end(), urls.begin(), urls.end());
-#ifdef ZAVDASH_LAUNCHER
-  arguments.insert(arguments.begin(), ZAVDASH_DASHPLAY);
-  played.run = run_bounded(ZAVDASH_LAUNCHER, arguments, kDashplayLimit);
-#else
-  played.run = run_bounded(ZAVDASH_DASHPLAY, arguments, kDashplayLimit);
-#endif
+  played.run = run_dashplay(arguments, kDashplayLimit);
   std::istringstream lines(read_file(base + ".trace"));
   for (std::string line; std::getline(lines, line);) played.trace.push_back(json::parse(line));
   return played;

@@ -109,6 +109,16 @@ void write_file(const std::string& path, const std::string& text) {
   if (!file) throw std::runtime_error("cannot write " + path);
 }
 
+Run run_dashplay(const std::vector<std::string>& arguments, std::chrono::seconds limit) {
+#ifdef ZAVDASH_LAUNCHER
+  std::vector<std::string> words = {ZAVDASH_DASHPLAY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return run_bounded(ZAVDASH_LAUNCHER, words, limit);
+#else
+  return run_bounded(ZAVDASH_DASHPLAY, arguments, limit);
+#endif
+}
+
 Run run_bounded(const std::string& program, const std::vector<std::string>& arguments,
                 std::chrono::seconds limit) {
   const std::string output_file = next_output_file();

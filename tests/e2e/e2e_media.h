@@ -42,6 +42,9 @@ struct Run {
 Run run_bounded(const std::string& program, const std::vector<std::string>& arguments,
                 std::chrono::seconds limit);
 
+// Runs dashplay with `arguments` as run_bounded does; a cross build runs it under its emulator.
+Run run_dashplay(const std::vector<std::string>& arguments, std::chrono::seconds limit);
+
 // Video frames that ffprobe decodes in `file`; -1 when it cannot read the file.
 int count_frames(const std::string& file);
 

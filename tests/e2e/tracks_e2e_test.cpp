@@ -815,8 +815,7 @@ class DashplayTracksTest : public testing::Test {
 
 TEST_F(DashplayTracksTest, ListsTheTracksAndEnds) {
   const e2e::Run run =
-      run_bounded(ZAVDASH_DASHPLAY, {"--tracks", origin_.url("/tracks/manifest.mpd")},
-                  std::chrono::seconds(60));
+      run_dashplay({"--tracks", origin_.url("/tracks/manifest.mpd")}, std::chrono::seconds(60));
   EXPECT_EQ(run.status, 0) << run.output;
   for (const char* line : {
            "period 1 id=p1 start=4000 ms duration=4000 ms",
@@ -844,10 +843,9 @@ TEST_F(DashplayTracksTest, ListsTheTracksAndEnds) {
 TEST_F(DashplayTracksTest, TimedTrackActionsTakeEffect) {
   const std::string trace = test::scratch_root() + "/tracks-trace.jsonl";
   const e2e::Run run =
-      run_bounded(ZAVDASH_DASHPLAY,
-                  {"--at", "0:video=1", "--at", "0.5:preselection=1", "--at", "1:audio=255",
-                   "--trace", trace, origin_.url("/tracks/manifest.mpd")},
-                  std::chrono::seconds(60));
+      run_dashplay({"--at", "0:video=1", "--at", "0.5:preselection=1", "--at", "1:audio=255",
+                    "--trace", trace, origin_.url("/tracks/manifest.mpd")},
+                   std::chrono::seconds(60));
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.find("answered"), std::string::npos) << run.output;
   EXPECT_TRUE(fetched_from(origin_, "stream2", false));

@@ -38,6 +38,7 @@ void end_refresh_attempt(uint32_t handle) {
   IZAV_DASH_PB_LIVE_UPDATE_T& record = g_dash_live_update[handle];
   record.update_required = 0;
   record.forced_refresh = 0;
+  record.emsg_update_asked = 0;
 }
 
 void adopt_record(uint32_t handle) {

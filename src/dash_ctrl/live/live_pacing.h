@@ -16,7 +16,9 @@ uint64_t pacing_clock_ms();
 // attempt the record gets this period back.
 void note_own_update_period(uint32_t handle, uint64_t period_s);
 void restore_own_update_period(uint32_t handle);
-// Ends an attempt on the record: the period comes back and the request flags are cleared.
+// Ends an attempt on the record, and a record's activity: the period comes back and the request
+// flags are cleared, the in-band update request too, so that a record counts as requested only
+// until its refresh has been tried.
 void end_refresh_attempt(uint32_t handle);
 
 // Takes up a record that a new playback activated; a record seen before is left alone.

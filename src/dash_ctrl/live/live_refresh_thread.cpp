@@ -108,7 +108,8 @@ Decision decide(uint32_t handle, uint32_t period, uint32_t set, uint32_t represe
     DASH_LOG_MAIN_AS(kFunction, "Has not InbandEvent!\n");
   IZAV_DASH_PB_LIVE_UPDATE_T& record = g_dash_live_update[handle];
   if (found != 1) {
-    if (!special_live_seek(handle)) return Decision::kRefresh;
+    // A refresh that Seek or the network-error handling requires is served even while seeking.
+    if (!special_live_seek(handle) || record.update_required != 0) return Decision::kRefresh;
     DASH_LOG_MAIN_AS(kFunction, "live seeking & no inbandevent, do not update mpd\n");
     return Decision::kLeave;
   }

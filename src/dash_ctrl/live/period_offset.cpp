@@ -67,8 +67,16 @@ struct SeekFlags {
   uint8_t is_seeking, is_period_offset_seek;
 };
 
-// Written before the back-end can report the seek done; Seek's resets of the end flags.
-SeekFlags mark_period_seek(dash_ctrl_handle& playback) {
+constexpr uint32_t kInbandEndReached = 1;
+
+// Written before the back-end can report the seek done; Seek's resets of the end flags, the
+// streams that an in-band message ended included.
+SeekFlags mark_period_seek(uint32_t handle, dash_ctrl_handle& playback) {
+  for (uint32_t& word : g_dash_live_update[handle].inband_end) {
+    if (word != kInbandEndReached) continue;
+    word = 0;
+    DASH_LOG_MAIN_AS("IZavDashPb_Ctrl_SetPeriodOffset", "seek other time\n");
+  }
   const SeekFlags before{playback.is_seeking, playback.is_period_offset_seek};
   playback.is_stream_inactive = 0;
   playback.is_eos = 0;
@@ -106,7 +114,7 @@ uint32_t IZavDashPb_Ctrl_SetPeriodOffset(uint32_t handle, const char* periodId, 
   }
   uint64_t target = zavdash::saturating_add(offsetMs, period->u8StartTimeMs);
   if (playback.is_dynamic != 0) target = zavdash::live_target(handle, target);
-  const zavdash::SeekFlags before = zavdash::mark_period_seek(playback);
+  const zavdash::SeekFlags before = zavdash::mark_period_seek(handle, playback);
   const uint32_t player = playback.pbHandle, generation = playback.generation;
   frame.lock().release();
   if (IZavPb_Ctrl_TimeSeek64(player, target) != zavdash::kBackEndOk) {

@@ -144,6 +144,7 @@ bool hand_encryption_again(RefreshJob& job, ControllerLock& lock) {
     return false;
   }
   drm.is_EncryptSet = 1;
+  drm.handed_encrypt_mode = drm.lorq_drm.eEncryptMode;
   IZAV_PB_CTRL_ENCRYPT_INFO_T info;
   std::memcpy(&info, &drm.lorq_drm, sizeof(info));
   const uint32_t player = playback.pbHandle, instance = drm.u4DrmHandle;

@@ -119,18 +119,40 @@ void notify(const PlaybackTicket& ticket, uint32_t event, uint64_t datum) {
   DashPb_Notify_App(event, datum, ticket.handle);
 }
 
+// Under the mutex: resets the DRM record with the agent kept out of it, and answers the instance
+// that the module opened (0: none), which is closed once the mutex is released.
+uint32_t reset_drm_record(uint32_t handle, IZavDashPb_Drm_INFO_T& drm) {
+  const uint32_t instance = drm.is_DashOpenDRM != 0 ? drm.u4DrmHandle : 0;
+  drm.is_DashOpenDRM = 0;
+  IZavDashPb_Drm_reset_DRM(handle, &drm);
+  return instance;
+}
+
+// Without the mutex. The record no longer names the instance, so nothing else reaches it.
+void close_drm_instance(uint32_t handle, uint32_t instance) {
+  if (instance == 0) return;
+  IZavDashPb_Drm_INFO_T opened{};
+  opened.u4DrmHandle = instance;
+  opened.is_DashOpenDRM = 1;
+  IZavDashPb_Drm_reset_DRM(handle, &opened);
+}
+
 // The playback keeps its status and player; what it loaded from the MPD goes, and so does its
 // live refresh, which would otherwise bring the same keys back.
 void tear_down(const PlaybackTicket& ticket, bool release_drm) {
-  const ControllerLock lock("DashPb_Drm_Handover");
-  if (!still_current(ticket)) return;
-  dash_ctrl_handle& playback = g_dash_ctrl.handles[ticket.handle];
-  if (release_drm) IZavDashPb_Drm_reset_DRM(ticket.handle, &playback.drm_param);
-  DashPb_Free_CommonSsl();
-  clear_playback_tls(ticket.handle);
-  DashPb_Free_HttpParam(playback.http_param);
-  IZavDashPb_Table_destroy(ticket.handle);
-  g_dash_live_update[ticket.handle].active = 0;
+  uint32_t opened_instance = 0;
+  {
+    const ControllerLock lock("DashPb_Drm_Handover");
+    if (!still_current(ticket)) return;
+    dash_ctrl_handle& playback = g_dash_ctrl.handles[ticket.handle];
+    if (release_drm) opened_instance = reset_drm_record(ticket.handle, playback.drm_param);
+    DashPb_Free_CommonSsl();
+    clear_playback_tls(ticket.handle);
+    DashPb_Free_HttpParam(playback.http_param);
+    IZavDashPb_Table_destroy(ticket.handle);
+    g_dash_live_update[ticket.handle].active = 0;
+  }
+  close_drm_instance(ticket.handle, opened_instance);
 }
 
 void report_failed_flow(const Handover& handover) {
@@ -143,15 +165,18 @@ void report_failed_flow(const Handover& handover) {
   tear_down(handover.ticket, false);
 }
 
-void set_encrypt_flag(const PlaybackTicket& ticket, uint8_t value) {
-  update_playback(ticket, "DashPb_Drm_Handover", [value](dash_ctrl_handle& playback) {
+// The flag and the mode change together, so that the encryption query never answers a flag of one
+// hand-over with the mode of another. A failed hand-over resets the record, and both with it.
+void set_encrypt_state(const PlaybackTicket& ticket, uint8_t value, uint32_t mode) {
+  update_playback(ticket, "DashPb_Drm_Handover", [value, mode](dash_ctrl_handle& playback) {
     playback.drm_param.is_EncryptSet = value;
+    playback.drm_param.handed_encrypt_mode = mode;
   });
 }
 
 bool hand_keys_to_player(Handover& handover) {
   const uint32_t mode = handover.info.eEncryptMode;
-  set_encrypt_flag(handover.ticket, 1);
+  set_encrypt_state(handover.ticket, 1, mode);
   notify(handover.ticket, IZAV_DASH_PB_CTRL_EVENT_ENCRYPT_MODE, mode);
   if (IZavPb_Ctrl_SetEncryptInfo(handover.player, &handover.info) == kBackEndOk &&
       IZavPb_Ctrl_SetDrmHandle(handover.player, handover.instance) == kBackEndOk)
@@ -192,7 +217,7 @@ void push_down(const PlaybackTicket& ticket, uint32_t player, const char* line) 
 void hand_over(Handover& handover) {
   DASH_LOG_INFO_AS("handle_encrypt_info_message", "drm encryptMode is (%d) \n",
                    static_cast<int>(handover.info.eEncryptMode));
-  set_encrypt_flag(handover.ticket, 0);
+  set_encrypt_state(handover.ticket, 0, IZAV_PB_CTRL_ENCRYPT_MODE_NONE);
   const bool keys = handover.info.eEncryptMode != IZAV_PB_CTRL_ENCRYPT_MODE_NONE;
   if (keys ? !hand_keys_to_player(handover) : !accept_no_keys(handover)) return;
   push_down(handover.ticket, handover.player,

@@ -418,6 +418,8 @@ bool gather_hand_over(Opening& opening, EncryptHandOver& hand_over) {
   if (pre_delivery) {
     drm.is_EncryptSet = 1;
     drm.lorq_drm.eEncryptMode = pre_delivery_mode(drm.eDrmType);
+    // Kept apart: the encrypt information is cleared once the back-end has it.
+    drm.handed_encrypt_mode = drm.lorq_drm.eEncryptMode;
   }
   hand_over.instance = drm.u4DrmHandle;
   std::memcpy(&hand_over.info, &drm.lorq_drm, sizeof(hand_over.info));

@@ -102,11 +102,11 @@ uint32_t IZavDashPb_Ctrl_GetEncryptInfo(uint32_t handle, uint32_t* encrypted, ui
     DASH_LOG_ERROR("handle status error!\n");
     return IZAV_DASH_PB_ERROR_CODE_STATE;
   }
-  // The mode that the encrypt information handed to the back-end carries.
+  // The mode that was handed to the back-end; the encrypt information itself is gone by then.
   const IZavDashPb_Drm_INFO_T& drm = frame.playback().drm_param;
   // The frame has refused null outputs, which the analyser cannot follow.
-  *encrypted = drm.is_EncryptSet;     // NOLINT(clang-analyzer-core.NullDereference)
-  *mode = drm.lorq_drm.eEncryptMode;  // NOLINT(clang-analyzer-core.NullDereference)
+  *encrypted = drm.is_EncryptSet;   // NOLINT(clang-analyzer-core.NullDereference)
+  *mode = drm.handed_encrypt_mode;  // NOLINT(clang-analyzer-core.NullDereference)
   DASH_LOG_MAIN("GetEncryptInfo OK (%d, %d)!!\n", *encrypted, *mode);
   return IZAV_DASH_PB_ERROR_CODE_OK;
 }

@@ -5,8 +5,10 @@
 #include <pthread.h>
 #include <semaphore.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,11 +106,15 @@ class LiveThreadTest : public ::testing::Test {
   // A live playback in use, not yet active. Under the mutex.
   void add_playback(uint32_t handle, const std::string& path, uint32_t status) {
     dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
+    // A new playback, as Open raises the generation: nothing the thread kept of an earlier
+    // playback on this handle carries over.
+    static uint32_t generations = 0;
+    playback.generation = ++generations;
     playback.hanle_used = 1;
     playback.hanle_status = status;
     playback.is_dynamic = 1;
     playback.notify_cb = record_event;
-    std::strncpy(playback.mpd_url, origin_.url(path).c_str(), sizeof(playback.mpd_url) - 1);
+    std::snprintf(playback.mpd_url, sizeof(playback.mpd_url), "%s", origin_.url(path).c_str());
   }
 
   void activate(uint32_t handle, uint64_t period_s, uint64_t last_update_s) {
@@ -170,12 +176,20 @@ TEST_F(LiveThreadTest, StoppedOrClosedPlaybackIsDeactivatedWithoutDownload) {
     g_dash_ctrl.handles[2].hanle_used = 0;  // closed; Close leaves the record active
     activate(1, 0, 0);
     activate(2, 0, 0);
+    // A refresh asked for just before the stop is not left pending.
+    g_dash_live_update[1].update_required = 1;
+    g_dash_live_update[1].forced_refresh = 1;
+    g_dash_live_update[1].emsg_update_asked = 1;
     pthread_cond_signal(&g_dash_live_cond);
   }
   ASSERT_TRUE(test::wait_until([] { return !active(1) && !active(2); }));
   EXPECT_EQ(origin_.request_count("/one.mpd"), 0u);
   EXPECT_EQ(origin_.request_count("/two.mpd"), 0u);
   EXPECT_TRUE(events().empty());
+  const ControllerLock lock("test");
+  EXPECT_EQ(g_dash_live_update[1].update_required, 0);
+  EXPECT_EQ(g_dash_live_update[1].forced_refresh, 0);
+  EXPECT_EQ(g_dash_live_update[1].emsg_update_asked, 0);
 }
 
 TEST_F(LiveThreadTest, ExitEndsAWaitForARecordDueInAnHour) {
@@ -287,6 +301,55 @@ TEST_F(LiveRefreshTest, InBandAnnouncedUpdatesAreDownloadedOnlyWhenOneArrived) {
   // The early refresh was a one-time request: the MPD's own period is back.
   EXPECT_EQ(g_dash_live_update[1].update_period, 7u);
 }
+
+// A refresh that was asked for and that the refresh decision serves otherwise than as an
+// in-band update: the refresh happens, and afterwards the record no longer counts as requested.
+struct AskedRefresh {
+  const char* name;
+  const char* video_set_content;
+  bool in_band_update_asked;
+  bool special_live_seek;
+};
+
+void PrintTo(const AskedRefresh& asked, std::ostream* out) { *out << asked.name; }
+
+class AskedRefreshTest : public LiveRefreshTest,
+                         public ::testing::WithParamInterface<AskedRefresh> {};
+
+TEST_P(AskedRefreshTest, IsServedAndClearsEveryRequestFlag) {
+  const AskedRefresh& asked = GetParam();
+  {
+    const ControllerLock lock("test");
+    IZAV_DASH_PB_LIVE_UPDATE_T& record = g_dash_live_update[1];
+    record.update_required = 1;
+    record.forced_refresh = 1;
+    record.emsg_update_asked = asked.in_band_update_asked ? 1 : 0;
+    g_dash_ctrl.handles[1].is_seeking = asked.special_live_seek ? 1 : 0;
+    g_dash_ctrl.handles[1].customer_case = asked.special_live_seek ? 36 : 0;
+  }
+  start_live(live_mpd(asked.video_set_content));
+  ASSERT_TRUE(test::wait_until([] { return count_of(IZAV_DASH_PB_CTRL_EVENT_MPD_UPDATED) == 1; }));
+  end_thread();
+  EXPECT_EQ(origin_.request_count("/live.mpd"), 1u);
+  const ControllerLock lock("test");
+  const IZAV_DASH_PB_LIVE_UPDATE_T& record = g_dash_live_update[1];
+  EXPECT_EQ(record.update_required, 0);
+  EXPECT_EQ(record.forced_refresh, 0);
+  EXPECT_EQ(record.emsg_update_asked, 0);
+  EXPECT_EQ(record.update_period, 7u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AskedRefreshTest,
+    ::testing::Values(
+        // The update message came in another stream than the video one.
+        AskedRefresh{"UpdateMessageOutsideTheVideoStream", "", true, false},
+        AskedRefresh{"VideoStreamOfAnotherScheme",
+                     "<InbandEventStream schemeIdUri=\"urn:example:other\" value=\"1\"/>", true,
+                     false},
+        // Seek's forced refresh while the broadcaster's live seek is under way.
+        AskedRefresh{"RequiredDuringSpecialLiveSeek", "", false, true}),
+    [](const ::testing::TestParamInfo<AskedRefresh>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace zavdash

@@ -84,11 +84,15 @@ TEST_F(PeriodOffsetTest, StaticSeekMarksAPeriodSeekAndClearsTheEndFlags) {
   playback().is_eos = 1;
   playback().download_error = 1;
   playback().position_offset = 5000;
+  // In-band messages had ended the video and the audio stream.
+  g_dash_live_update[kHandle].inband_end[2] = 1;
+  g_dash_live_update[kHandle].inband_end[3] = 1;
   EXPECT_EQ(IZavDashPb_Ctrl_SetPeriodOffset(kHandle, "a-period-id-longer-than-nine", 2500), 0u);
   EXPECT_EQ(playback().is_seeking, 1);
   EXPECT_EQ(playback().is_period_offset_seek, 1);
   EXPECT_EQ(playback().is_eos, 0);
   EXPECT_EQ(playback().download_error, 0);
+  for (uint32_t word : g_dash_live_update[kHandle].inband_end) EXPECT_EQ(word, 0u);
 }
 
 TEST_F(PeriodOffsetTest, RefusedSeeksLeaveTheFlagsAsTheyWere) {

@@ -146,8 +146,10 @@ TEST_F(TracksTest, PeriodIdFallsBackToAStreamThatExists) {
 }
 
 TEST_F(TracksTest, EncryptionReportsTheModeHandedOver) {
+  // As a hand-over leaves the record: the encrypt information itself has gone to the back-end.
   playback().drm_param.is_EncryptSet = 1;
-  playback().drm_param.lorq_drm.eEncryptMode = IZAV_PB_CTRL_ENCRYPT_MODE_CENC;
+  playback().drm_param.lorq_drm.eEncryptMode = IZAV_PB_CTRL_ENCRYPT_MODE_NONE;
+  playback().drm_param.handed_encrypt_mode = IZAV_PB_CTRL_ENCRYPT_MODE_CENC;
   uint32_t encrypted = 0, mode = 0;
   EXPECT_EQ(IZavDashPb_Ctrl_GetEncryptInfo(kPlaybackHandle, &encrypted, &mode), 0u);
   EXPECT_EQ(encrypted, 1u);
