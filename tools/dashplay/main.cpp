@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,14 +48,26 @@ int32_t on_application_event(uint32_t handle, uint32_t event, uint32_t tag, uint
 }
 
 // The module and its players write under ZAVDASH_ROOT; without one, a fresh folder is used so
-// that no root rights are needed.
-std::string prepare_root() {
+// that no root rights are needed. A folder made here is removed again after a run that played,
+// and kept after one that failed, for the module's log that its sentence names.
+struct Root {
+  std::string path;
+  bool made_here = false;
+};
+
+Root prepare_root() {
   const char* root = std::getenv("ZAVDASH_ROOT");
-  if (root != nullptr && root[0] != '\0') return root;
+  if (root != nullptr && root[0] != '\0') return {root, false};
   char folder[] = "/tmp/dashplay-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return "";
+  if (mkdtemp(folder) == nullptr) return {"", false};
   setenv("ZAVDASH_ROOT", folder, 1);
-  return folder;
+  return {folder, true};
+}
+
+int tidy_up(const Root& root, int status) {
+  std::error_code ignored;
+  if (root.made_here && status != kExitFailed) std::filesystem::remove_all(root.path, ignored);
+  return status;
 }
 
 // Ctrl-C and SIGTERM reach one thread, which ends every wait of the main thread. They are
@@ -179,16 +192,16 @@ int run(const Options& options, Console& console, PlaybackStates& states, Trace&
 int main(int argc, char** argv) {
   using namespace dashplay;
   const Options options = parse_options(argc, argv);
-  const std::string root = prepare_root();
-  Console console(options.verbose, root + "/dashplay-module.log");
+  const Root root = prepare_root();
+  Console console(options.verbose, root.path + "/dashplay-module.log");
   // Both live until the process ends: the callback and the signal thread may still look.
   g_states = new PlaybackStates(options.urls);
   watch_signals(*g_states);
   try {
     g_trace = new Trace(options.trace_file);
-    return run(options, console, *g_states, *g_trace);
+    return tidy_up(root, run(options, console, *g_states, *g_trace));
   } catch (const std::exception& error) {
     console.say(std::string("dashplay: ") + error.what() + ".");
-    return kExitFailed;
+    return tidy_up(root, kExitFailed);
   }
 }
