@@ -177,14 +177,15 @@ extern "C" {
 uint32_t IZavDashPb_Table_GetLangsByIdx(uint32_t handle, uint32_t type, int32_t index,
                                         uint32_t u4Index, IZAV_DASH_PB_LANG_INFO_T* info) {
   DASH_LOG_INFO("index = %d type = %d u4Index = %d\n", handle, type, u4Index);
-  uint32_t result = kQueryInvalid;
-  const IZAV_DASH_PERIOD_T* const period =
-      checked_period(__func__, handle, info != nullptr && type != kTrackThumbnail, index, result);
-  if (period == nullptr) return result;
+  // An unknown kind is refused before the period is looked up.
   if (type > kTrackThumbnail) {
     DASH_LOG_ERROR("invalid type\n");
     return kQueryInvalid;
   }
+  uint32_t result = kQueryInvalid;
+  const IZAV_DASH_PERIOD_T* const period =
+      checked_period(__func__, handle, info != nullptr && type != kTrackThumbnail, index, result);
+  if (period == nullptr) return result;
   const IZAV_DASH_ADAPTATIONSET_T* const set = indexed_set(__func__, *period, type, u4Index);
   if (set == nullptr) return kQueryNone;
   if (type == kTrackAudio) {

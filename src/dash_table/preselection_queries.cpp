@@ -135,11 +135,11 @@ extern "C" uint32_t IZavDashPb_Table_getPreselection(uint32_t handle, uint64_t t
   }
   IZAV_DASH_PERIOD_T* const period = period_at_time_of(handle, timeMs, __func__);
   if (period == nullptr) return 1;
+  std::memset(info, 0, sizeof(*info));
   if (period->ptPreselections == nullptr) {
     DASH_LOG_ERROR("NULL preselect \n");
     return 1;
   }
-  std::memset(info, 0, sizeof(*info));
   if (index >= period->u4PreselectionSize) {
     DASH_LOG_ERROR("preselection index %u is past the period's %u\n", index,
                    period->u4PreselectionSize);

@@ -209,6 +209,7 @@ TEST_F(LanguageQueriesTest, RefusalsLeaveTheRecordAsItWas) {
       {"negative period", kHandle, kAudio, -1, 0, 1},
       {"thumbnail", kHandle, 3, 0, 0, 4},
       {"unknown type", kHandle, 4, 0, 0, 4},
+      {"unknown type, absent period", kHandle, 5, -1, 0, 4},
       {"handle", kHandleCount, kAudio, 0, 0, 4},
   };
   for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dash_table/record_memory.h"
@@ -153,6 +154,19 @@ TEST_F(PreselectionQueriesTest, DescriptionRefusals) {
   EXPECT_EQ(IZavDashPb_Table_getPreselection(kHandle, 5000, 0, &info), 1u);  // no period
   EXPECT_EQ(IZavDashPb_Table_getPreselection(kHandle, 1500, 0, &info), 1u);  // no array
   EXPECT_EQ(IZavDashPb_Table_getPreselection(kHandle, 0, 1, &info), 1u);     // past the array
+}
+
+TEST_F(PreselectionQueriesTest, DescriptionIsClearedOnceThePeriodIsFound) {
+  install({{1000, 1, {}}, {1000, 0, {}}});
+  IZAV_DASH_PRESELECTION_INFO_T info;
+  IZAV_DASH_PRESELECTION_INFO_T cleared;
+  std::memset(&cleared, 0, sizeof(cleared));
+  for (const auto& [time_ms, index] : {std::pair<uint64_t, uint16_t>{1500, 0}, {0, 1}}) {
+    SCOPED_TRACE(time_ms);
+    std::memset(&info, 0xAB, sizeof(info));
+    EXPECT_EQ(IZavDashPb_Table_getPreselection(kHandle, time_ms, index, &info), 1u);
+    EXPECT_EQ(std::memcmp(&info, &cleared, sizeof(info)), 0);
+  }
 }
 
 TEST_F(PreselectionQueriesTest, ActiveIndexStartsUnsetAndKeepsWhatIsSet) {

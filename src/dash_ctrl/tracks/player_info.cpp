@@ -77,7 +77,9 @@ uint32_t IZavDashPb_Ctrl_GetVideoInfo(uint32_t handle, uint32_t track,
   DASH_LOG_INFO("handle = %d \n", handle);
   TrackFrame frame(__func__, handle, zavdash::Requires{info}, zavdash::kRequiredInAny);
   if (!frame.take_ids(IZAV_PB_CTRL_STREAM_VIDEO)) return frame.result();
-  if ((zavdash::kOpenStatuses & (1u << frame.status())) == 0) return IZAV_DASH_PB_ERROR_CODE_STATE;
+  // The status may have changed while the ids were taken.
+  if ((zavdash::kOpenStatuses & (1u << frame.playback().hanle_status)) == 0)
+    return IZAV_DASH_PB_ERROR_CODE_STATE;
   IZAV_PB_CTRL_VID_TRACK_INFO_T player{};
   int32_t answer = 0;
   if (!frame.unlocked([&] { answer = IZavPb_Ctrl_GetVidTrackInfoEx(frame.player(), &player); }))

@@ -114,7 +114,9 @@ uint32_t IZavDashPb_Ctrl_SetAudioTrack(uint32_t handle, int32_t track, uint8_t* 
   frame.playback().is_stream_inactive = 0;
   if (static_cast<uint32_t>(track) == zavdash::kTrackOff) return zavdash::audio_off(frame, direct);
   const uint32_t result = zavdash::audio_change(frame, track);
-  if (result == IZAV_DASH_PB_ERROR_CODE_OK) zavdash::renew_subtitles(frame);
+  // The subtitles are renewed even when the back-end refused the audio change.
+  if (frame.refused()) return frame.result();
+  zavdash::renew_subtitles(frame);
   return result;
 }
 

@@ -1,5 +1,6 @@
 // The queries on the period being played, before and after a period change, and the position.
 #include <cstring>
+#include <thread>
 
 #include "tracks_fixture.h"
 
@@ -212,6 +213,26 @@ TEST_F(TracksTest, TotalDurationAndContainer) {
   uint8_t rate = 42;
   EXPECT_EQ(IZavDashPb_Ctrl_GetCurrentLineRate(kPlaybackHandle, &rate), 0u);
   EXPECT_EQ(rate, 42u);
+}
+
+TEST_F(TracksTest, VideoInfoRefusesAPlaybackStoppedWhileTheIdsWereTaken) {
+  build(two_period_mpd());
+  play("", "0-0-0", "0-0-0");  // the entry key read reaches the stand-in, and its gate
+  zavpb::test::close_gate("Get");
+  uint32_t result = 0;
+  std::thread query([&result] {
+    IZAV_DASH_PB_VIDEO_INFO_T info{};
+    result = IZavDashPb_Ctrl_GetVideoInfo(kPlaybackHandle, 0, &info);
+  });
+  ASSERT_TRUE(zavpb::test::wait_for([] { return zavpb::test::held_count("Get") == 1; }));
+  {
+    ControllerLock lock("test");
+    playback().hanle_status = kStatusStopped;
+  }
+  zavpb::test::open_gate("Get");
+  query.join();
+  EXPECT_EQ(result, 3u);
+  EXPECT_EQ(zavpb::test::held_count("Get"), 0);
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ TEST_F(TracksTest, AudioChangeWaitsForTheSwitchPoint) {
   playback().preselect_audio = 0;
   zavpb::test::refuse_call("DASH_Set", 1, false);
   EXPECT_EQ(IZavDashPb_Ctrl_SetAudioTrack(kPlaybackHandle, 0, nullptr), 1u);
+  // A refused audio change still renews the subtitles.
+  EXPECT_EQ(changes(),
+            (std::vector<BackendCall>{dash_set(kAudioChanged), dash_set(kSubtitleChanged)}));
   playback().hanle_status = kStatusStopped;
   EXPECT_EQ(IZavDashPb_Ctrl_SetAudioTrack(kPlaybackHandle, 0, nullptr), 3u);
 }
