@@ -93,11 +93,13 @@ class ControlThreadTest : public ::testing::Test {
 
   // Waits until the restore message posted after earlier ones has been answered: every message
   // posted before it has been handled.
+  // Every message posted before has been handled once handle 0's restore event has arrived;
+  // other handles' restore events do not count.
   void drain() {
     post(DASH_CTRL_RESTORE_STATE_MSG, 0);
     ASSERT_TRUE(test::wait_until([] {
       for (const Event& event : events())
-        if (event.code == IZAV_DASH_PB_CTRL_EVENT_TOTAL_TIME) return true;
+        if (event.handle == 0 && event.code == IZAV_DASH_PB_CTRL_EVENT_TOTAL_TIME) return true;
       return false;
     }));
   }
