@@ -94,8 +94,8 @@ std::vector<int32_t> IZavDashPb_Table_MapPreComponent(const std::string& compone
     while (words >> id) ids.push_back(id);
   } catch (const std::exception&) {
     DASH_LOG_ERROR(
-        "There is something error in map ID process please check the mpd is or not obey the spec "
-        "! \n");
+        "There is something error in map ID process please check that the mpd's component ids "
+        "are numbers ! \n");
   }
   std::vector<int32_t> indices;
   for (const int32_t id : ids) {

@@ -251,7 +251,7 @@ uint32_t handle_mpd_event_stream_of_period(uint32_t handle, uint32_t period) {
     return parental_rating_allowed(playback, period, kEventStreamFunction) ? kEventStreamsAllowed
                                                                            : kMpdEventRatingRefused;
   if (scheme_is(stream.pu1SchemeIdUri, kMpdUpdateScheme)) {
-    DASH_LOG_MAIN_AS(kEventStreamFunction, "dash 2014 spec event\n");
+    DASH_LOG_MAIN_AS(kEventStreamFunction, "dash MPD update event stream\n");
     return kEventStreamsAllowed;
   }
   return announce_mpd_text_track(playback, stream);
