@@ -59,43 +59,9 @@ constexpr char kClearKey[] = "urn:uuid:1077efec-c0b2-4d02-ace3-3c1e52e2fb4b";
 constexpr char kMarlin[] = "urn:uuid:5E629AF5-38DA-4063-8977-97FFBD9902D4";
 constexpr char kPlayReady[] = "urn:uuid:9a04f079-9840-4286-ab92-e65be0885f95";
 
-// The agent first and globally, so that the module's open of it by name finds this copy, whose
-// test controls the test links.
-const IZAV_DASH_MODULE_METHOD_T* module_table() {
-  static const IZAV_DASH_MODULE_METHOD_T* const table = [] {
-    if (dlopen(ZAVDASH_DRM_AGENT, RTLD_NOW | RTLD_GLOBAL) == nullptr)
-      throw std::runtime_error(std::string("the DRM agent does not load: ") + dlerror());
-    void* library = dlopen(ZAVDASH_MODULE, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) throw std::runtime_error(std::string("no module: ") + dlerror());
-    const auto* info =
-        static_cast<const IZAV_DASH_MODULE_INFO_T*>(dlsym(library, "DASH_MODULE_INFO"));
-    if (info == nullptr || info->ptMethods == nullptr) throw std::runtime_error("no descriptor");
-    return info->ptMethods;
-  }();
-  return table;
-}
-
-template <typename Operation>
-Operation operation(Slot slot) {
-  return reinterpret_cast<Operation>(module_table()[slot]);
-}
-
-uint32_t init() { return operation<decltype(&IZavDashPb_Ctrl_Init)>(kInit)(); }
-uint32_t terminate() { return operation<decltype(&IZavDashPb_Ctrl_Terminate)>(kTerminate)(); }
-uint32_t close(uint32_t handle) {
-  return operation<decltype(&IZavDashPb_Ctrl_Close)>(kClose)(handle);
-}
-uint32_t play(uint32_t handle) {
-  return operation<decltype(&IZAVDashPb_Ctrl_Play)>(kPlay)(handle, 0, 0);
-}
-uint32_t stop(uint32_t handle) { return operation<decltype(&IZavDashPb_Ctrl_Stop)>(kStop)(handle); }
-uint32_t stop_and_close(uint32_t handle) {
-  const uint32_t stopped = stop(handle);
-  return stopped != kOk ? stopped : close(handle);
-}
 uint32_t player_of(uint32_t handle) {
   uint32_t player = 0;
-  operation<decltype(&IZavDashPb_Ctrl_GetpbHandle)>(kGetPlayer)(handle, &player);
+  operation_of<decltype(&IZavDashPb_Ctrl_GetpbHandle)>(kGetPlayer)(handle, &player);
   return player;
 }
 
@@ -156,27 +122,10 @@ int32_t on_event(uint32_t, uint32_t event, uint32_t tag, uint64_t datum) {
 uint32_t open(const std::string& url, uint32_t tag, const IZAV_DASH_PB_OPEN_PARAM_T& options) {
   uint32_t handle = 99;
   IZAV_DASH_PB_OPEN_PARAM_T copy = options;
-  EXPECT_EQ(operation<decltype(&IZavDashPb_Ctrl_Open)>(kOpen)(&handle, on_event, url.c_str(), tag,
-                                                              &copy, IZAV_DASH_PB_MPD_ANCHOR_T{}),
+  EXPECT_EQ(operation_of<decltype(&IZavDashPb_Ctrl_Open)>(kOpen)(
+                &handle, on_event, url.c_str(), tag, &copy, IZAV_DASH_PB_MPD_ANCHOR_T{}),
             kOk);
   return handle;
-}
-
-void wait_until_serving(const OriginServer& origin) {
-  const int connection = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(origin.port());
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-    const char request[] = "GET /ready HTTP/1.0\r\n\r\n";
-    if (write(connection, request, sizeof(request) - 1) > 0) {
-      char answer[256];
-      while (read(connection, answer, sizeof(answer)) > 0) {
-      }
-    }
-  }
-  ::close(connection);
 }
 
 // ---- Protected MPDs over clear media ------------------------------------------------------------
@@ -281,7 +230,7 @@ class DrmE2eTest : public testing::Test {
     test::scratch_root();
     zavpb::test::reset();
     g_events.clear();
-    module_table();
+    loaded_module_table();
     zavdrm_test_reset();
     wait_until_serving(origin_);
     ASSERT_EQ(init(), kOk);
@@ -552,9 +501,9 @@ TEST_F(DrmE2eTest, DISABLED_SilentAgentHoldsUpNeitherAnotherPlaybackNorCloseAndT
     return origin_.request_count("/other/chunk-stream0-00001.m4s") >= 1;
   })) << "the other playback's segments wait for the agent";
   uint32_t streams = 0;
-  EXPECT_EQ(
-      operation<decltype(&IZavDashPb_Ctrl_GetVideoStreamNum)>(kGetVideoStreamNum)(clear, &streams),
-      kOk);
+  EXPECT_EQ(operation_of<decltype(&IZavDashPb_Ctrl_GetVideoStreamNum)>(kGetVideoStreamNum)(
+                clear, &streams),
+            kOk);
   EXPECT_EQ(streams, 1u);
 
   // Closing the waiting playback ends its wait; the other one then gets its code 7 and plays on.

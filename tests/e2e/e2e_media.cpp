@@ -1,8 +1,12 @@
 #include "e2e/e2e_media.h"
 
+#include <arpa/inet.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +111,58 @@ void write_file(const std::string& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << text;
   if (!file) throw std::runtime_error("cannot write " + path);
+}
+
+const IZAV_DASH_MODULE_METHOD_T* loaded_module_table() {
+  static const IZAV_DASH_MODULE_METHOD_T* const table = [] {
+    if (dlopen(ZAVDASH_DRM_AGENT, RTLD_NOW | RTLD_GLOBAL) == nullptr) {
+      throw std::runtime_error(std::string("the DRM agent does not load: ") + dlerror());
+    }
+    void* library = dlopen(ZAVDASH_MODULE, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) throw std::runtime_error(std::string("no module: ") + dlerror());
+    const auto* info =
+        static_cast<const IZAV_DASH_MODULE_INFO_T*>(dlsym(library, "DASH_MODULE_INFO"));
+    if (info == nullptr || info->ptMethods == nullptr) throw std::runtime_error("no descriptor");
+    return info->ptMethods;
+  }();
+  return table;
+}
+
+namespace {
+enum LifeSlot : uint32_t { kInit = 0, kTerminate = 1, kClose = 3, kPlay = 6, kStop = 9 };
+}  // namespace
+
+uint32_t init() { return operation_of<decltype(&IZavDashPb_Ctrl_Init)>(kInit)(); }
+uint32_t terminate() { return operation_of<decltype(&IZavDashPb_Ctrl_Terminate)>(kTerminate)(); }
+uint32_t play(uint32_t handle) {
+  return operation_of<decltype(&IZAVDashPb_Ctrl_Play)>(kPlay)(handle, 0, 0);
+}
+uint32_t stop(uint32_t handle) {
+  return operation_of<decltype(&IZavDashPb_Ctrl_Stop)>(kStop)(handle);
+}
+uint32_t close(uint32_t handle) {
+  return operation_of<decltype(&IZavDashPb_Ctrl_Close)>(kClose)(handle);
+}
+uint32_t stop_and_close(uint32_t handle) {
+  const uint32_t stopped = stop(handle);
+  return stopped != IZAV_DASH_PB_ERROR_CODE_OK ? stopped : close(handle);
+}
+
+void wait_until_serving(const test::OriginServer& origin) {
+  const int connection = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(origin.port());
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+    const char request[] = "GET /ready HTTP/1.0\r\n\r\n";
+    if (write(connection, request, sizeof(request) - 1) > 0) {
+      char answer[256];
+      while (read(connection, answer, sizeof(answer)) > 0) {
+      }
+    }
+  }
+  ::close(connection);
 }
 
 Run run_dashplay(const std::vector<std::string>& arguments, std::chrono::seconds limit) {

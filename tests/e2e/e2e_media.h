@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/origin_server.h"
+#include "zavdash/dash_module.h"
 
 namespace zavdash::e2e {
 
@@ -23,6 +24,28 @@ struct Media {
 // per process for each `name`.
 const Media& make_media(const std::string& name, int seconds,
                         const std::vector<std::string>& output);
+
+// The operation table of the module, loaded once and never unloaded, as the framework keeps it.
+// The DRM agent is loaded first and globally, so that the module's open of it by name finds it.
+const IZAV_DASH_MODULE_METHOD_T* loaded_module_table();
+
+// The operation of `slot` with the function type of `Operation`.
+template <typename Operation>
+Operation operation_of(uint32_t slot) {
+  return reinterpret_cast<Operation>(loaded_module_table()[slot]);
+}
+
+// The module's life and a playback's, through the table. A playing handle is stopped before it is
+// closed, as the framework does; Close refuses it else.
+uint32_t init();
+uint32_t terminate();
+uint32_t play(uint32_t handle);
+uint32_t stop(uint32_t handle);
+uint32_t close(uint32_t handle);
+uint32_t stop_and_close(uint32_t handle);
+
+// The origin starts its workers after it listens; one answered request shows that they run.
+void wait_until_serving(const test::OriginServer& origin);
 
 // A 200 answer of `body`.
 test::ScriptedAnswer answer_of(const std::string& body,

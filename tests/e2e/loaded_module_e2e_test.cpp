@@ -38,43 +38,6 @@ constexpr uint32_t kOk = IZAV_DASH_PB_ERROR_CODE_OK;
 constexpr std::chrono::seconds kHeldBack{120};  // longer than any test; the server's end ends it
 constexpr std::chrono::seconds kEventLimit{30};
 
-// The module, loaded once and never unloaded, as the framework keeps it. The DRM agent goes first
-// and globally, so that the module's open of it by name finds it.
-const IZAV_DASH_MODULE_METHOD_T* module_table() {
-  static const IZAV_DASH_MODULE_METHOD_T* const table = [] {
-    if (dlopen(ZAVDASH_DRM_AGENT, RTLD_NOW | RTLD_GLOBAL) == nullptr) {
-      throw std::runtime_error(std::string("the DRM agent does not load: ") + dlerror());
-    }
-    void* library = dlopen(ZAVDASH_MODULE, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) throw std::runtime_error(std::string("no module: ") + dlerror());
-    const auto* info =
-        static_cast<const IZAV_DASH_MODULE_INFO_T*>(dlsym(library, "DASH_MODULE_INFO"));
-    if (info == nullptr || info->ptMethods == nullptr) throw std::runtime_error("no descriptor");
-    return info->ptMethods;
-  }();
-  return table;
-}
-
-template <typename Operation>
-Operation operation(Slot slot) {
-  return reinterpret_cast<Operation>(module_table()[slot]);
-}
-
-uint32_t init() { return operation<decltype(&IZavDashPb_Ctrl_Init)>(kInit)(); }
-uint32_t terminate() { return operation<decltype(&IZavDashPb_Ctrl_Terminate)>(kTerminate)(); }
-uint32_t close(uint32_t handle) {
-  return operation<decltype(&IZavDashPb_Ctrl_Close)>(kClose)(handle);
-}
-uint32_t play(uint32_t handle) {
-  return operation<decltype(&IZAVDashPb_Ctrl_Play)>(kPlay)(handle, 0, 0);
-}
-uint32_t stop(uint32_t handle) { return operation<decltype(&IZavDashPb_Ctrl_Stop)>(kStop)(handle); }
-// A playing handle is stopped before it is closed, as the framework does; Close refuses it else.
-uint32_t stop_and_close(uint32_t handle) {
-  const uint32_t stopped = stop(handle);
-  return stopped != IZAV_DASH_PB_ERROR_CODE_OK ? stopped : close(handle);
-}
-
 // The application events of each tag (the tag given to Open), as they arrive.
 class Events {
  public:
@@ -119,8 +82,8 @@ int32_t on_event(uint32_t, uint32_t event, uint32_t tag, uint64_t) {
 
 uint32_t open(const std::string& url, uint32_t tag, uint32_t* handle) {
   IZAV_DASH_PB_OPEN_PARAM_T options{};
-  return operation<decltype(&IZavDashPb_Ctrl_Open)>(kOpen)(handle, on_event, url.c_str(), tag,
-                                                           &options, IZAV_DASH_PB_MPD_ANCHOR_T{});
+  return operation_of<decltype(&IZavDashPb_Ctrl_Open)>(kOpen)(
+      handle, on_event, url.c_str(), tag, &options, IZAV_DASH_PB_MPD_ANCHOR_T{});
 }
 
 size_t thread_count() {
@@ -129,24 +92,6 @@ size_t thread_count() {
   while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
   closedir(tasks);
   return count;
-}
-
-// The origin starts its workers after it listens; one answered request shows that they all run.
-void wait_until_serving(const OriginServer& origin) {
-  const int connection = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(origin.port());
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-    const char request[] = "GET /ready HTTP/1.0\r\n\r\n";
-    if (write(connection, request, sizeof(request) - 1) > 0) {
-      char answer[256];
-      while (read(connection, answer, sizeof(answer)) > 0) {
-      }
-    }
-  }
-  ::close(connection);
 }
 
 const std::vector<std::string> kTemplateByNumber = {
@@ -165,7 +110,7 @@ class LoadedModuleTest : public testing::Test {
   void SetUp() override {
     zavpb::test::reset();
     g_events.clear();
-    module_table();
+    loaded_module_table();
     wait_until_serving(origin_);
     threads_before_ = thread_count();
     ASSERT_EQ(init(), kOk);

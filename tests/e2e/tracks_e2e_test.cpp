@@ -51,24 +51,9 @@ constexpr std::chrono::seconds kEventLimit{30};
 constexpr uint32_t kAc4AttributeItem = 0x10006;
 constexpr uint32_t kMpeghActionItem = 0x10007;
 
-// The module, loaded once as the framework loads it; the DRM agent goes first and globally.
-const IZAV_DASH_MODULE_METHOD_T* table() {
-  static const IZAV_DASH_MODULE_METHOD_T* const methods = [] {
-    if (dlopen(ZAVDASH_DRM_AGENT, RTLD_NOW | RTLD_GLOBAL) == nullptr) {
-      throw std::runtime_error(std::string("the DRM agent does not load: ") + dlerror());
-    }
-    void* library = dlopen(ZAVDASH_MODULE, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) throw std::runtime_error(std::string("no module: ") + dlerror());
-    const auto* info =
-        static_cast<const IZAV_DASH_MODULE_INFO_T*>(dlsym(library, "DASH_MODULE_INFO"));
-    if (info == nullptr || info->ptMethods == nullptr) throw std::runtime_error("no descriptor");
-    return info->ptMethods;
-  }();
-  return methods;
-}
-
 // The operation of a slot with the function type of the operation named.
-#define SLOT(number, operation) reinterpret_cast<decltype(&operation)>(table()[number])
+#define SLOT(number, operation) \
+  reinterpret_cast<decltype(&operation)>(loaded_module_table()[number])
 
 uint32_t init() { return SLOT(0, IZavDashPb_Ctrl_Init)(); }
 uint32_t terminate() { return SLOT(1, IZavDashPb_Ctrl_Terminate)(); }
@@ -118,24 +103,6 @@ uint32_t open(const std::string& url, uint32_t tag, uint32_t* handle) {
   IZAV_DASH_PB_OPEN_PARAM_T options{};
   return SLOT(2, IZavDashPb_Ctrl_Open)(handle, on_event, url.c_str(), tag, &options,
                                        IZAV_DASH_PB_MPD_ANCHOR_T{});
-}
-
-// The origin starts its workers after it listens; one answered request shows that they run.
-void wait_until_serving(const OriginServer& origin) {
-  const int connection = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(origin.port());
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-    const char request[] = "GET /ready HTTP/1.0\r\n\r\n";
-    if (write(connection, request, sizeof(request) - 1) > 0) {
-      char answer[256];
-      while (read(connection, answer, sizeof(answer)) > 0) {
-      }
-    }
-  }
-  ::close(connection);
 }
 
 // ---- Every slot through the table -------------------------------------------------------------
@@ -309,7 +276,7 @@ TEST(EverySlot, AnswersBeforeInitForABadHandleAndForAFreeOne) {
   for (const SlotCase& c : kSlots) {
     slots.insert(c.slot);
     SCOPED_TRACE(testing::PrintToString(c));
-    ASSERT_NE(table()[c.slot], nullptr);
+    ASSERT_NE(loaded_module_table()[c.slot], nullptr);
     terminate();  // whatever the row before left running
     EXPECT_EQ(c.call(kFreeHandle), c.before_init) << "before Init";
     ASSERT_EQ(init(), kOk);
@@ -319,7 +286,7 @@ TEST(EverySlot, AnswersBeforeInitForABadHandleAndForAFreeOne) {
   }
   EXPECT_EQ(slots.size(), 79u);
   EXPECT_EQ(slots.count(59), 0u);
-  EXPECT_EQ(table()[59], nullptr);
+  EXPECT_EQ(loaded_module_table()[59], nullptr);
   EXPECT_TRUE(test::wait_until([] { return terminate() == kOk; }));
 }
 
@@ -548,7 +515,7 @@ class TrackOperationsTest : public testing::Test {
   void SetUp() override {
     zavpb::test::reset();
     g_events.clear();
-    table();
+    loaded_module_table();
     wait_until_serving(origin_);
     serve_tracks(origin_);
     while (terminate() == kOk) {
