@@ -57,3 +57,13 @@ int32_t DashPb_Ctrl_DrmCallback_2(uint32_t event, uint32_t reserved, int32_t res
 // Writes "urn:marlin:kid:" and the 32 lower-case hexadecimal digits of the key id.
 void IZavDashPb_Drm_KID_to_CID(const uint8_t keyId[16], char* out);
 }
+
+namespace zavdash {
+
+// Under the controller mutex: resets a DRM record with the agent kept out of it, and answers the
+// agent instance that the module opened (0: none), which the reset left open.
+uint32_t reset_drm_record(uint32_t handle, IZavDashPb_Drm_INFO_T& drm);
+// Without the controller mutex, once no record names the instance: closes it.
+void close_drm_instance(uint32_t handle, uint32_t instance);
+
+}  // namespace zavdash

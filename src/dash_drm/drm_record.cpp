@@ -187,3 +187,22 @@ ZAVDASH_EXPORT void IZavDashPb_Drm_KID_to_CID(const uint8_t keyId[16], char* out
     std::snprintf(digits + 2 * index, 3, "%02x", static_cast<unsigned>(keyId[index]));
 }
 }
+
+namespace zavdash {
+
+uint32_t reset_drm_record(uint32_t handle, IZavDashPb_Drm_INFO_T& drm) {
+  const uint32_t instance = drm.is_DashOpenDRM != 0 ? drm.u4DrmHandle : 0;
+  drm.is_DashOpenDRM = 0;
+  IZavDashPb_Drm_reset_DRM(handle, &drm);
+  return instance;
+}
+
+void close_drm_instance(uint32_t handle, uint32_t instance) {
+  if (instance == 0) return;
+  IZavDashPb_Drm_INFO_T opened{};
+  opened.u4DrmHandle = instance;
+  opened.is_DashOpenDRM = 1;
+  IZavDashPb_Drm_reset_DRM(handle, &opened);
+}
+
+}  // namespace zavdash

@@ -48,25 +48,6 @@ bool on_control_thread() {
          pthread_equal(g_dash_ctrl.ctrl_thread, pthread_self()) != 0;
 }
 
-// Under the mutex: resets the record with the agent kept out of it, and answers the instance that
-// the module opened (0: none), which the reset left open.
-uint32_t reset_drm_record(uint32_t handle, IZavDashPb_Drm_INFO_T& drm) {
-  const uint32_t instance = drm.is_DashOpenDRM != 0 ? drm.u4DrmHandle : 0;
-  drm.is_DashOpenDRM = 0;
-  IZavDashPb_Drm_reset_DRM(handle, &drm);
-  return instance;
-}
-
-// Without the mutex, while no playback of the handle can reach the DRM record: the slot is being
-// released or waits for its closing thread.
-void close_drm_instance(uint32_t handle, uint32_t instance) {
-  if (instance == 0) return;
-  IZavDashPb_Drm_INFO_T opened{};
-  opened.u4DrmHandle = instance;
-  opened.is_DashOpenDRM = 1;
-  IZavDashPb_Drm_reset_DRM(handle, &opened);
-}
-
 void* close_on_own_thread(void* argument) {
   prctl(PR_SET_NAME, kClosingThreadName);
   const DeferredClose job = *static_cast<DeferredClose*>(argument);

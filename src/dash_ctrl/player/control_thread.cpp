@@ -210,18 +210,12 @@ void DashPb_Notify_Error() {
 void end_after_failed_receive(uint32_t last_handle) {
   // The record is reset under the mutex with the module's own agent instance taken out of it;
   // that instance is closed after the mutex is released, so that no agent call waits under it.
-  IZavDashPb_Drm_INFO_T opened{};
+  uint32_t opened = 0;
   {
     ControllerLock lock(__func__);
-    IZavDashPb_Drm_INFO_T& drm = g_dash_ctrl.handles[last_handle].drm_param;
-    if (drm.is_DashOpenDRM != 0) {
-      opened.u4DrmHandle = drm.u4DrmHandle;
-      opened.is_DashOpenDRM = 1;
-      drm.is_DashOpenDRM = 0;
-    }
-    IZavDashPb_Drm_reset_DRM(last_handle, &drm);
+    opened = reset_drm_record(last_handle, g_dash_ctrl.handles[last_handle].drm_param);
   }
-  if (opened.is_DashOpenDRM != 0) IZavDashPb_Drm_reset_DRM(last_handle, &opened);
+  close_drm_instance(last_handle, opened);
   DASH_LOG_ERROR("dash controller thread fatal error\n");
   DashPb_Notify_Error();
   g_dash_ctrl.ctrl_thread_failed = 1;

@@ -10,6 +10,7 @@
 #include "dash_ctrl/playback/http_params.h"
 #include "dash_ctrl/playback/notify.h"
 #include "dash_ctrl/playback/playback_access.h"
+#include "dash_ctrl/playback/release.h"
 #include "dash_drm/drm_integration.h"
 #include "dash_table/drm_queries.h"
 #include "dash_table/table.h"
@@ -117,24 +118,6 @@ void finish(const PlaybackTicket& ticket) {
 
 void notify(const PlaybackTicket& ticket, uint32_t event, uint64_t datum) {
   DashPb_Notify_App(event, datum, ticket.handle);
-}
-
-// Under the mutex: resets the DRM record with the agent kept out of it, and answers the instance
-// that the module opened (0: none), which is closed once the mutex is released.
-uint32_t reset_drm_record(uint32_t handle, IZavDashPb_Drm_INFO_T& drm) {
-  const uint32_t instance = drm.is_DashOpenDRM != 0 ? drm.u4DrmHandle : 0;
-  drm.is_DashOpenDRM = 0;
-  IZavDashPb_Drm_reset_DRM(handle, &drm);
-  return instance;
-}
-
-// Without the mutex. The record no longer names the instance, so nothing else reaches it.
-void close_drm_instance(uint32_t handle, uint32_t instance) {
-  if (instance == 0) return;
-  IZavDashPb_Drm_INFO_T opened{};
-  opened.u4DrmHandle = instance;
-  opened.is_DashOpenDRM = 1;
-  IZavDashPb_Drm_reset_DRM(handle, &opened);
 }
 
 // The playback keeps its status and player; what it loaded from the MPD goes, and so does its
