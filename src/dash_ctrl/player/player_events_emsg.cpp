@@ -224,7 +224,8 @@ int32_t on_emsg_info(EventCall& call) {
   DASH_LOG_INFO_AS(kCallback, "current inbandEmsg entryKey (%s) \n", playback.inbandEmsg.entryKey);
   if (!update_box) file_message(call, box);
   if (update_box && box.presentation_time_delta == 0 && box.event_duration == 0) {
-    DASH_LOG_MAIN_AS(kCallback, "should stop inbandevent, MPD update event ends the presentation\n");
+    DASH_LOG_MAIN_AS(kCallback,
+                     "should stop inbandevent, MPD update event ends the presentation\n");
     g_dash_live_update[call.ticket.handle].inband_end[box.type] = 1;
   }
   if (!call.post(DASH_CTRL_INBANDEVENT_MSG)) {
