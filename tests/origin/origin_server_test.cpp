@@ -268,6 +268,20 @@ TEST(OriginServer, ServesAnswersInTurnAndKeepsTheLast) {
   EXPECT_EQ(origin.request_count("/manifest.mpd"), 4u);
 }
 
+TEST(OriginServer, ComputesAnswersByTheLongestPrefixUnlessAPathHasAScript) {
+  OriginServer origin;
+  origin.serve_computed(
+      "/live/", [](const LoggedRequest& request) { return with_body("live " + request.target); });
+  origin.serve_computed("/live/video/", [](const LoggedRequest&) { return with_status(404); });
+  origin.serve("/live/manifest.mpd", with_body("<MPD/>"));
+
+  EXPECT_EQ(fetch(to(origin.url("/live/audio/7.m4s?t=1"))).body, "live /live/audio/7.m4s?t=1");
+  EXPECT_EQ(fetch(to(origin.url("/live/video/7.m4s"))).status, 404);
+  EXPECT_EQ(fetch(to(origin.url("/live/manifest.mpd"))).body, "<MPD/>");
+  EXPECT_EQ(fetch(to(origin.url("/other"))).status, 404);
+  EXPECT_EQ(origin.requests().size(), 4u);
+}
+
 TEST(OriginServer, DrippingAnswerArrivesWholeInPieces) {
   const std::string body(300, 'x');
   OriginServer origin;

@@ -184,6 +184,7 @@ struct OriginServer::State {
 
   mutable std::mutex mutex;  // guards scripts and log
   std::map<std::string, Script> scripts;
+  std::map<std::string, ComputedAnswer> computed;  // by path prefix
   std::vector<LoggedRequest> log;
 
   std::string request_path(const httplib::Request& request) const {
@@ -191,30 +192,51 @@ struct OriginServer::State {
     return request.path;
   }
 
-  void record(const httplib::Request& request, const std::string& path) {
+  LoggedRequest record(const httplib::Request& request, const std::string& path) {
     LoggedRequest logged{request.method, request.target, path, {}, request.body};
     for (const auto& [name, value] : request.headers) {
       if (!is_connection_header(name)) logged.headers.emplace_back(name, value);
     }
     std::lock_guard<std::mutex> lock(mutex);
-    log.push_back(std::move(logged));
+    log.push_back(logged);
+    return logged;
   }
 
-  std::optional<ScriptedAnswer> take_answer(const std::string& path) {
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto found = scripts.find(path);
-    if (found == scripts.end() || found->second.answers.empty()) return std::nullopt;
-    Script& script = found->second;
-    const ScriptedAnswer& answer = script.answers[script.next];
-    if (script.next + 1 < script.answers.size()) ++script.next;
-    return answer;
+  std::optional<ScriptedAnswer> take_answer(const LoggedRequest& request) {
+    ComputedAnswer compute;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      const auto found = scripts.find(request.path);
+      if (found != scripts.end() && !found->second.answers.empty()) {
+        Script& script = found->second;
+        const ScriptedAnswer& answer = script.answers[script.next];
+        if (script.next + 1 < script.answers.size()) ++script.next;
+        return answer;
+      }
+      compute = computed_for(request.path);
+    }
+    if (!compute) return std::nullopt;
+    return compute(request);
+  }
+
+  // The computed answer of the longest prefix of `path`; empty when none matches.
+  ComputedAnswer computed_for(const std::string& path) const {
+    const ComputedAnswer* best = nullptr;
+    size_t best_length = 0;
+    for (const auto& [prefix, answer] : computed) {
+      if (path.compare(0, prefix.size(), prefix) == 0 &&
+          (best == nullptr || prefix.size() > best_length)) {
+        best = &answer;
+        best_length = prefix.size();
+      }
+    }
+    return best == nullptr ? ComputedAnswer{} : *best;
   }
 
   void handle(const httplib::Request& request, httplib::Response& response) {
     const httplib::Ranges ranges = take_ranges(request);
     const std::string path = request_path(request);
-    record(request, path);
-    const std::optional<ScriptedAnswer> answer = take_answer(path);
+    const std::optional<ScriptedAnswer> answer = take_answer(record(request, path));
     if (!answer) {
       response.status = 404;
       response.set_content("no script for " + path + "\n", "text/plain");
@@ -354,6 +376,11 @@ void OriginServer::serve(const std::string& path, ScriptedAnswer answer) {
 void OriginServer::serve_in_turn(const std::string& path, std::vector<ScriptedAnswer> answers) {
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->scripts[path] = Script{std::move(answers), 0};
+}
+
+void OriginServer::serve_computed(const std::string& prefix, ComputedAnswer answer) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->computed[prefix] = std::move(answer);
 }
 
 std::vector<LoggedRequest> OriginServer::requests() const {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -64,6 +65,11 @@ class OriginServer {
   void serve(const std::string& path, ScriptedAnswer answer);
   // The answers in turn, one request each; the last one stays.
   void serve_in_turn(const std::string& path, std::vector<ScriptedAnswer> answers);
+  // Every later request whose path starts with `prefix`, and has no script of its own, gets what
+  // `answer` makes of it at that moment; the longest matching prefix answers. `answer` runs on a
+  // server worker, without the server's lock, and must not outlive what it captures.
+  using ComputedAnswer = std::function<ScriptedAnswer(const LoggedRequest&)>;
+  void serve_computed(const std::string& prefix, ComputedAnswer answer);
 
   std::vector<LoggedRequest> requests() const;
   size_t request_count(const std::string& path) const;
