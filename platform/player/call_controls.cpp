@@ -32,6 +32,7 @@ struct Controls {
   std::map<std::string, Gate> gates;
   std::map<uint32_t, int> delivered;
   std::vector<test::DrmCall> drm_calls;
+  std::map<uint32_t, std::chrono::nanoseconds> longest_provider_calls;
   std::atomic<bool (*)(void)> probe{nullptr};
   int violations = 0;
   std::string last_violation;
@@ -95,6 +96,12 @@ void count_delivered_event(uint32_t event) {
     ++controls().delivered[event];
   }
   signal_progress();
+}
+
+void record_provider_call(uint32_t player, std::chrono::nanoseconds took) {
+  const std::lock_guard<std::mutex> lock(controls().mutex);
+  std::chrono::nanoseconds& longest = controls().longest_provider_calls[player];
+  longest = std::max(longest, took);
 }
 
 void record_drm_call(const char* call, uint32_t player, uint32_t value,
@@ -164,6 +171,13 @@ int delivered_events(uint32_t event) {
   return found == controls().delivered.end() ? 0 : found->second;
 }
 
+std::chrono::nanoseconds longest_provider_call(uint32_t player) {
+  const std::lock_guard<std::mutex> lock(controls().mutex);
+  const auto found = controls().longest_provider_calls.find(player);
+  return found == controls().longest_provider_calls.end() ? std::chrono::nanoseconds(0)
+                                                          : found->second;
+}
+
 std::vector<DrmCall> drm_calls() {
   const std::lock_guard<std::mutex> lock(controls().mutex);
   return controls().drm_calls;
@@ -196,6 +210,7 @@ void reset() {
     c.refusals.clear();
     c.delivered.clear();
     c.drm_calls.clear();
+    c.longest_provider_calls.clear();
     c.violations = 0;
     c.last_violation.clear();
   }

@@ -1,6 +1,7 @@
 // The entry check of every back-end call, and the progress signal that tests wait on.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "zavpb_ctrl.h"
@@ -14,6 +15,9 @@ bool call_refused(const char* call, int32_t& result);
 // Something observable happened: an event was delivered, a download finished, the clock moved.
 void signal_progress();
 void count_delivered_event(uint32_t event);
+
+// The module's segment entry provider answered `player` after `took`.
+void record_provider_call(uint32_t player, std::chrono::nanoseconds took);
 
 // Records a SetEncryptInfo (with its record), SetDrmHandle or DASH_Set that reached a player.
 void record_drm_call(const char* call, uint32_t player, uint32_t value,

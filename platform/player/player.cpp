@@ -369,8 +369,9 @@ tools::Figures Player::current_figures() const {
   figures.position_ms = position_ms_;
   figures.speed = speed_;
   uint64_t least = UINT64_MAX;
+  // A stream that has fetched its last segment still plays out what it holds.
   for (const Stream& stream : streams_) {
-    if (!stream.wanted || stream.ended) continue;
+    if (!stream.wanted || (stream.ended && stream.buffer.empty())) continue;
     least = std::min(least, buffered_ms(stream, position_ms_));
     figures.measured_bitrate = std::max(figures.measured_bitrate, stream.measured_bitrate);
   }
@@ -568,7 +569,9 @@ bool Player::ask_provider(std::unique_lock<std::mutex>& lock, Stream& stream,
   std::memset(&entry, 0, sizeof(entry));
   {
     const CallbackScope scope(this);
+    const auto asked = std::chrono::steady_clock::now();
     answer = provider(handle_, &entry, stream.type, &request, time_ms, -1);
+    record_provider_call(handle_, std::chrono::steady_clock::now() - asked);
   }
   lock.lock();
   end_callback();

@@ -48,6 +48,10 @@ struct DrmCall {
 // Every SetEncryptInfo, SetDrmHandle and DASH_Set that reached a player since the last reset.
 ZAVPB_API std::vector<DrmCall> drm_calls();
 
+// The longest time that the module's segment entry provider took to answer a request of `player`
+// since the last reset; zero before the first.
+ZAVPB_API std::chrono::nanoseconds longest_provider_call(uint32_t player);
+
 // Waits until `condition` holds; the condition is checked again whenever the stand-in delivers an
 // event, finishes a download or moves its clock, and at least every few milliseconds. False after
 // `limit`.
