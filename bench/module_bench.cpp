@@ -1,10 +1,9 @@
-// The module as the framework loads it: zavdash.so opened by dlopen and driven through its
-// descriptor and operation table only. Two figures: the time from Open to the open-done event for
-// a small static MPD on the loopback, beside a plain libcurl GET of the same MPD; and one Init
-// with its Terminate, beside the creation and join of one thread. Each may take 20 ms a run.
+// The module as the framework loads it, through its descriptor and operation table only. Two
+// figures: the time from Open to the open-done event for a small static MPD on the loopback,
+// beside a plain libcurl GET of the same MPD; and one Init with its Terminate, beside the creation
+// and join of one thread. Each may take 20 ms a run.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "figures.h"
+#include "loaded_module.h"
 #include "support/origin_server.h"
 #include "zavdash/app_events.h"
 #include "zavdash/dash_module.h"
@@ -24,35 +24,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum Slot : uint32_t { kInit = 0, kTerminate = 1, kOpen = 2, kClose = 3 };
-
 constexpr double kAllowedS = 0.020;
 // Only a guard against a module that never answers; a run that hits it fails.
 constexpr std::chrono::seconds kEventLimit{10};
 constexpr char kMpdPath[] = "/bench/manifest.mpd";
-
-// The DRM agent first and globally, so that the module's open of it by name finds it; the module
-// stays loaded until the process ends, as the framework keeps it.
-const IZAV_DASH_MODULE_METHOD_T* module_table() {
-  static const IZAV_DASH_MODULE_METHOD_T* const table = [] {
-    if (dlopen(ZAVDASH_BENCH_DRM_AGENT, RTLD_NOW | RTLD_GLOBAL) == nullptr)
-      throw std::runtime_error(std::string("the DRM agent does not load: ") + dlerror());
-    void* const library = dlopen(ZAVDASH_BENCH_MODULE, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) throw std::runtime_error(std::string("no module: ") + dlerror());
-    const auto* info =
-        static_cast<const IZAV_DASH_MODULE_INFO_T*>(dlsym(library, "DASH_MODULE_INFO"));
-    if (info == nullptr || info->u4Version != IZAV_DASH_MODULE_INFO_VERSION ||
-        info->ptMethods == nullptr)
-      throw std::runtime_error("the module carries no descriptor");
-    return info->ptMethods;
-  }();
-  return table;
-}
-
-template <typename Operation>
-Operation operation(Slot slot) {
-  return reinterpret_cast<Operation>(module_table()[slot]);
-}
 
 // Static, 8 s in four segments of 2 s, one video and one audio set.
 std::string small_mpd() {
