@@ -84,10 +84,12 @@ void watch_signals(PlaybackStates& states) {
   }).detach();
 }
 
-void report_downloads_to(Trace& trace) {
-  zavpb::tools::report_downloads([&trace](const zavpb::tools::Download& download) {
+void report_downloads_to(Trace& trace, PlaybackStates& states) {
+  zavpb::tools::report_downloads([&trace, &states](const zavpb::tools::Download& download) {
     trace.download(download.stream_type, zavpb::tools::download_kind_name(download.kind),
                    download.url, download.http_status, download.start_ms, download.duration_ms);
+    if (download.kind == zavpb::tools::DownloadKind::kMedia && download.bytes > 0)
+      states.count_media_segment(download.player, download.bytes);
   });
 }
 
@@ -126,10 +128,15 @@ void play_until_done(const Options& options, PlaybackStates& states, Playbacks& 
   }
 }
 
-// One sentence per failed playback; the exit status.
+// A line on how each playback ended, and a sentence per failed one; the exit status.
 int outcome(const Options& options, const PlaybackStates& states, Console& console) {
   int status = states.stop_requested() ? kExitInterrupted : kExitPlayed;
-  for (const PlaybackView& view : states.snapshot()) {
+  const std::vector<PlaybackView> views = states.snapshot();
+  for (size_t index = 0; index < views.size() && !options.tracks; index++) {
+    const std::string summary = summary_of(index, views[index]);
+    if (!summary.empty()) console.say(summary);
+  }
+  for (const PlaybackView& view : views) {
     if (view.phase != Phase::kFailed) continue;
     std::string sentence = "dashplay: " + view.url + " did not play: " + view.failure + ".";
     if (!console.module_log().empty())
@@ -137,7 +144,6 @@ int outcome(const Options& options, const PlaybackStates& states, Console& conso
     console.say(sentence);
     status = kExitFailed;
   }
-  (void)options;
   return status;
 }
 
@@ -170,7 +176,7 @@ int run(const Options& options, Console& console, PlaybackStates& states, Trace&
   }
   zavpb::tools::save_media_to(options.save_dir);
   zavpb::tools::set_fast_clock(options.fast);
-  report_downloads_to(trace);
+  report_downloads_to(trace, states);
   Playbacks playbacks(module, options, states);
   playbacks.open_all(on_application_event);
   wait_for_openings(options, states);

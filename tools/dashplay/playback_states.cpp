@@ -1,6 +1,7 @@
 #include "playback_states.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "zavdash/app_events.h"
@@ -39,7 +40,7 @@ void keep_periods(PlaybackView& playback, uint64_t datum) {
 
 PlaybackStates::PlaybackStates(const std::vector<std::string>& urls) {
   for (const std::string& url : urls)
-    playbacks_.push_back(PlaybackView{url, 0, false, Phase::kOpening, "", {}});
+    playbacks_.push_back(PlaybackView{url, 0, false, Phase::kOpening, "", {}, 0, false, 0, 0, 0});
 }
 
 void PlaybackStates::on_event(uint32_t index, uint32_t event, uint64_t datum) {
@@ -94,6 +95,26 @@ void PlaybackStates::set_handle(size_t index, uint32_t handle) {
   playbacks_[index].has_handle = true;
 }
 
+void PlaybackStates::set_player(size_t index, uint32_t player) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  playbacks_[index].player = player;
+  playbacks_[index].has_player = true;
+}
+
+void PlaybackStates::set_position(size_t index, uint64_t position_ms) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  playbacks_[index].position_ms = position_ms;
+}
+
+void PlaybackStates::count_media_segment(uint32_t player, uint64_t bytes) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (PlaybackView& playback : playbacks_) {
+    if (!playback.has_player || playback.player != player) continue;
+    playback.media_segments++;
+    playback.media_bytes += bytes;
+  }
+}
+
 void PlaybackStates::request_stop() {
   const std::lock_guard<std::mutex> lock(mutex_);
   stop_ = true;
@@ -108,6 +129,35 @@ bool PlaybackStates::stop_requested() const {
 std::vector<PlaybackView> PlaybackStates::snapshot() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return playbacks_;
+}
+
+std::string summary_of(size_t index, const PlaybackView& playback) {
+  char position[64];
+  std::snprintf(position, sizeof(position), "%.1f s", playback.position_ms / 1000.0);
+  std::string how;
+  switch (playback.phase) {
+    case Phase::kEnded:
+      how = "played to its end";
+      break;
+    case Phase::kPlaying:
+      how = std::string("played until ") + position;
+      break;
+    case Phase::kStopped:
+      how = std::string("stopped at ") + position;
+      break;
+    case Phase::kOpen:
+      how = "opened";
+      break;
+    case Phase::kOpening:
+    case Phase::kFailed:
+      return {};
+  }
+  char figures[96];
+  std::snprintf(figures, sizeof(figures), ", %llu media segments, %.1f MB",
+                static_cast<unsigned long long>(playback.media_segments),
+                playback.media_bytes / 1e6);
+  return "[" + std::to_string(index + 1) + "] " + playback.url + ": " + how +
+         (playback.has_player ? figures : "");
 }
 
 bool all_opened(const std::vector<PlaybackView>& playbacks) {

@@ -28,6 +28,11 @@ struct PlaybackView {
   Phase phase = Phase::kOpening;
   std::string failure;  // why it failed, as the end of a sentence
   std::vector<PeriodView> periods;
+  uint32_t player = 0;  // the back-end handle, once it plays
+  bool has_player = false;
+  uint64_t media_segments = 0;  // media segments that the back-end received
+  uint64_t media_bytes = 0;
+  uint64_t position_ms = 0;  // the last position that the live figures showed
 };
 
 class PlaybackStates {
@@ -42,6 +47,10 @@ class PlaybackStates {
   void fail_unopened(const std::string& why);
   void set_phase(size_t index, Phase phase);
   void set_handle(size_t index, uint32_t handle);
+  void set_player(size_t index, uint32_t player);
+  void set_position(size_t index, uint64_t position_ms);
+  // A media segment of `bytes` that the back-end `player` received.
+  void count_media_segment(uint32_t player, uint64_t bytes);
 
   // Ctrl-C or a signal: every wait ends at once.
   void request_stop();
@@ -62,6 +71,10 @@ class PlaybackStates {
   std::vector<PlaybackView> playbacks_;
   bool stop_ = false;
 };
+
+// One line on how the playback ended, e.g. "[1] http://.../a.mpd: played to its end, 4 media
+// segments, 1.3 MB"; empty for a playback that failed, which is told otherwise.
+std::string summary_of(size_t index, const PlaybackView& playback);
 
 // True when no playback is still opening.
 bool all_opened(const std::vector<PlaybackView>& playbacks);

@@ -61,9 +61,14 @@ void Playbacks::open_all(IZAV_DASH_PB_NOTIFY_CB callback) {
 
 void Playbacks::play_all() {
   const auto play = module_.method<decltype(&IZAVDashPb_Ctrl_Play)>(kSlotPlay);
+  const auto pb_handle = module_.method<decltype(&IZavDashPb_Ctrl_GetpbHandle)>(kSlotGetpbHandle);
   const std::vector<PlaybackView> views = states_.snapshot();
   for (size_t index = 0; index < views.size(); index++) {
     if (views[index].phase != Phase::kOpen) continue;
+    // Known before Play, so that the first downloads are counted for the playback.
+    uint32_t player = 0;
+    if (pb_handle(views[index].handle, &player) == IZAV_DASH_PB_ERROR_CODE_OK)
+      states_.set_player(index, player);
     const uint32_t result = play(views[index].handle, kPlayMode, options_.start_ms.value_or(0));
     if (result != IZAV_DASH_PB_ERROR_CODE_OK) {
       states_.fail(index, "the module refused to play it (result " + std::to_string(result) + ")");
@@ -137,7 +142,7 @@ void Playbacks::close_all() {
   }
 }
 
-std::string Playbacks::live_line() const {
+std::string Playbacks::live_line() {
   const auto pb_handle = module_.method<decltype(&IZavDashPb_Ctrl_GetpbHandle)>(kSlotGetpbHandle);
   std::string line;
   const std::vector<PlaybackView> views = states_.snapshot();
@@ -148,6 +153,7 @@ std::string Playbacks::live_line() const {
         !zavpb::tools::read_figures(player, figures)) {
       continue;
     }
+    states_.set_position(index, figures.position_ms);
     char part[160];
     std::snprintf(part, sizeof(part), "%s[%zu] %.1f s  buffer %.1f s  %.2f Mbit/s  %.2fx",
                   line.empty() ? "" : "  |  ", index + 1, figures.position_ms / 1000.0,

@@ -25,8 +25,8 @@ class Playbacks {
   void apply(const TimedAction& action);
   // Stops what plays and closes everything that was opened.
   void close_all();
-  // One line of live figures for the terminal.
-  std::string live_line() const;
+  // One line of live figures for the terminal; keeps each playback's position for its summary.
+  std::string live_line();
 
  private:
   IZAV_DASH_PB_OPEN_PARAM_T open_options();
