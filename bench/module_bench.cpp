@@ -1,16 +1,18 @@
 // The module as the framework loads it, through its descriptor and operation table only. Two
 // figures: the time from Open to the open-done event for a small static MPD on the loopback,
 // beside a plain libcurl GET of the same MPD; and one Init with its Terminate, beside the creation
-// and join of one thread. Each may take 20 ms a run.
+// and join of one thread. Each may take 20 ms a run. Beside them, the size of the library.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "figures.h"
@@ -195,6 +197,20 @@ void BM_InitAndTerminate(benchmark::State& state) {
 }
 
 BENCHMARK(BM_InitAndTerminate)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The size of the library as it ships, stripped, beside the size of the build with its symbols.
+void BM_StrippedLibrarySize(benchmark::State& state) {
+  std::error_code failed;
+  const auto stripped = std::filesystem::file_size(ZAVDASH_BENCH_STRIPPED_MODULE, failed);
+  const auto built = std::filesystem::file_size(ZAVDASH_BENCH_MODULE, failed);
+  if (failed) return state.SkipWithError("the library files cannot be read");
+  for (auto _ : state) benchmark::DoNotOptimize(stripped);
+  const double iterations = static_cast<double>(state.iterations());
+  report_unlimited_bytes_figure(state, static_cast<double>(stripped) * iterations,
+                                static_cast<double>(built), "shown, not limited");
+}
+
+BENCHMARK(BM_StrippedLibrarySize)->Iterations(1);
 
 }  // namespace
 }  // namespace zavdash::bench
