@@ -1,12 +1,15 @@
 // The parser glue as the segment table reaches it. The table lies below the builder, so it names
 // here what it calls and the builder defines it (mpd_builder/parser_glue.cpp). Every operation
 // takes the handle (0 to 3, checked by the caller) first and answers from that handle's parser
-// instance. None takes a lock; callers hold the controller mutex. Nothing is thrown.
+// instance. None takes a lock; callers hold the controller mutex, but for PrepareUpdate and
+// DiscardInstance, which touch nothing of a handle's. Nothing is thrown.
 #pragma once
 
 #include <cstdint>
 
 #include "dash_table/records.h"
+
+class MPDParser;
 
 extern "C" {
 
@@ -24,12 +27,20 @@ enum parser_glue_result : uint32_t {
 };
 
 // Parses the MPD file at `path` into the handle's instance and builds `presentation`, a
-// zero-filled record, from it; UpdateTable does the same for a live update. Defined with the
-// presentation build.
+// zero-filled record, from it. 0, 4 for a null argument, 20 when the parse or the build failed,
+// or the parser's result. Defined with the presentation build.
 uint32_t IZavDashPb_ParserGlue_BuildTable(uint32_t handle, char* path,
                                           IZAV_DASH_MPD_T* presentation);
-uint32_t IZavDashPb_ParserGlue_UpdateTable(uint32_t handle, char* path,
-                                           IZAV_DASH_MPD_T* presentation);
+
+// The same parse and build for a live update, into a new instance of the update's own, so that
+// it runs without the controller mutex; a failed build gives 1 instead of 20. `*instance`
+// receives the new instance whenever one was made, also when the parse or the build failed:
+// AdoptInstance makes it the handle's, DiscardInstance drops it.
+uint32_t IZavDashPb_ParserGlue_PrepareUpdate(char* path, IZAV_DASH_MPD_T* presentation,
+                                             MPDParser** instance);
+// Makes `instance` the handle's and deletes the former one; null is ignored.
+void IZavDashPb_ParserGlue_AdoptInstance(uint32_t handle, MPDParser* instance);
+void IZavDashPb_ParserGlue_DiscardInstance(MPDParser* instance);
 
 // @minBufferTime in whole seconds, fraction dropped; 0 when absent or without instance. 0, or 4
 // when `out` is null.

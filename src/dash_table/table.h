@@ -5,7 +5,8 @@
 // Results of the operations: 0 done, 1 the asked item does not exist, 4 invalid handle or argument
 // (also a handle without table), 5 out of memory.
 //
-// No lock: every operation runs under the controller mutex of the control side.
+// No lock: every operation runs under the controller mutex of the control side, but for the
+// preparation of a TableUpdate.
 #pragma once
 
 #include <cstdint>
@@ -92,5 +93,36 @@ void reset_lookup_cache();
 
 // Releases a resolution table with its entries; accepts null.
 void free_resolution_info(IZAV_DASH_RESOLUTION_INFO_T* info);
+
+}  // namespace zavdash
+
+class MPDParser;
+
+namespace zavdash {
+
+// A live update in two halves, so that its long part, the parse and the record build, runs
+// without the controller mutex: `prepare` touches nothing of the handle's, and `install`, under
+// the mutex once the caller knows that the playback is still the one it prepared for, does what
+// IZavDashPb_Table_update does with the result. Whatever is not installed is released with the
+// object, with or without the mutex.
+class TableUpdate {
+ public:
+  TableUpdate() = default;
+  ~TableUpdate();
+  TableUpdate(const TableUpdate&) = delete;
+  TableUpdate& operator=(const TableUpdate&) = delete;
+
+  // Without the controller mutex. `path` is the MPD file, not null or empty.
+  void prepare(char* path);
+  // Under the controller mutex: the results of IZavDashPb_Table_update. The update's parser
+  // instance becomes the handle's whatever the outcome, so that the parser's answers describe the
+  // newest document, as after a parse into the handle's own instance.
+  uint32_t install(uint32_t handle);
+
+ private:
+  uint32_t built_ = 4;  // the glue's result of the preparation
+  IZAV_DASH_TABLE_T* table_ = nullptr;
+  MPDParser* instance_ = nullptr;
+};
 
 }  // namespace zavdash

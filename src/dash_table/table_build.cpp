@@ -87,11 +87,13 @@ bool set_up_base_urls(IZAV_DASH_TABLE_T& table) {
 
 // --- Update --------------------------------------------------------------------------------
 
-// The table that an update builds, in the handle's update slot. Unless it was installed, it is
-// released and the slot cleared when the update returns.
+// The table that an update installs, in the handle's update slot while it is being installed.
+// Unless it was installed, it is released and the slot cleared when the install returns.
 class PendingTable {
  public:
-  explicit PendingTable(uint32_t handle) : handle_(handle) {}
+  PendingTable(uint32_t handle, IZAV_DASH_TABLE_T* table) : handle_(handle) {
+    dash_update_table[handle_] = table;
+  }
   ~PendingTable() {
     IZavDashPb_Table_freeByPtr(dash_update_table[handle_]);
     dash_update_table[handle_] = nullptr;
@@ -99,28 +101,29 @@ class PendingTable {
   PendingTable(const PendingTable&) = delete;
   PendingTable& operator=(const PendingTable&) = delete;
 
-  // The error line names what could not be allocated; null on failure.
-  IZAV_DASH_TABLE_T* allocate() {
-    IZAV_DASH_TABLE_T* const table = allocate_record<IZAV_DASH_TABLE_T>();
-    if (table == nullptr) {
-      DASH_LOG_ERROR_AS(kUpdateName, "no memery\n");
-      return nullptr;
-    }
-    dash_update_table[handle_] = table;
-    table->ptMpd = allocate_record<IZAV_DASH_MPD_T>();
-    if (table->ptMpd == nullptr) {
-      DASH_LOG_ERROR_AS(kUpdateName, "no memmery\n");
-      return nullptr;
-    }
-    return table;
-  }
-
   // Hands the table over to the installed slot.
   void installed() { dash_update_table[handle_] = nullptr; }
 
  private:
   const uint32_t handle_;
 };
+
+// An empty table with its presentation record, or null when memory is short; the error line
+// names what could not be allocated.
+IZAV_DASH_TABLE_T* allocate_update_table() {
+  IZAV_DASH_TABLE_T* const table = allocate_record<IZAV_DASH_TABLE_T>();
+  if (table == nullptr) {
+    DASH_LOG_ERROR_AS(kUpdateName, "no memery\n");
+    return nullptr;
+  }
+  table->ptMpd = allocate_record<IZAV_DASH_MPD_T>();
+  if (table->ptMpd == nullptr) {
+    DASH_LOG_ERROR_AS(kUpdateName, "no memmery\n");
+    IZavDashPb_free(table);
+    return nullptr;
+  }
+  return table;
+}
 
 bool ensure_resolution_info(uint32_t handle) {
   if (ptReSolutionInfo[handle] == nullptr) {
@@ -241,29 +244,52 @@ uint32_t IZavDashPb_Table_update(uint32_t handle, char* path) {
     DASH_LOG_ERROR("invalid param\n");
     return kBuildInvalid;
   }
-  zavdash::PendingTable pending(handle);
-  IZAV_DASH_TABLE_T* const table = pending.allocate();
-  if (table == nullptr) return kBuildNoMemory;
-  const uint32_t glue_result = IZavDashPb_ParserGlue_UpdateTable(handle, path, table->ptMpd);
-  if (glue_result != kBuildDone) {
-    DASH_LOG_ERROR("update table error %d\n", glue_result);
-    return glue_result;
+  zavdash::TableUpdate update;
+  update.prepare(path);
+  return update.install(handle);
+}
+}
+
+namespace zavdash {
+
+TableUpdate::~TableUpdate() {
+  IZavDashPb_Table_freeByPtr(table_);
+  IZavDashPb_ParserGlue_DiscardInstance(instance_);
+}
+
+void TableUpdate::prepare(char* path) {
+  table_ = allocate_update_table();
+  if (table_ == nullptr) {
+    built_ = kBuildNoMemory;
+    return;
   }
-  if (!zavdash::ensure_resolution_info(handle) ||
+  built_ = IZavDashPb_ParserGlue_PrepareUpdate(path, table_->ptMpd, &instance_);
+  if (built_ != kBuildDone) DASH_LOG_ERROR_AS(kUpdateName, "update table error %d\n", built_);
+}
+
+uint32_t TableUpdate::install(uint32_t handle) {
+  IZavDashPb_ParserGlue_AdoptInstance(handle, instance_);
+  instance_ = nullptr;
+  if (built_ != kBuildDone) return built_;
+  PendingTable pending(handle, table_);
+  IZAV_DASH_TABLE_T* const table = table_;
+  table_ = nullptr;
+  if (!ensure_resolution_info(handle) ||
       IZavDashPb_Table_multiBaseURLInit(nullptr, table) != kBuildDone) {
-    DASH_LOG_ERROR("no memery\n");
+    DASH_LOG_ERROR_AS(kUpdateName, "no memery\n");
     return kBuildNoMemory;
   }
-  zavdash::log_base_url_position(__func__, *table);
-  if (zavdash::carry_over_black_list(dash_url_table[handle], *table) != kBuildDone) {
-    return zavdash::kAllBaseUrlsFailed;
+  log_base_url_position(kUpdateName, *table);
+  if (carry_over_black_list(dash_url_table[handle], *table) != kBuildDone) {
+    return kAllBaseUrlsFailed;
   }
-  zavdash::read_table_values(handle, *table);
-  const zavdash::TableFacts facts = zavdash::read_table_facts(handle);
+  read_table_values(handle, *table);
+  const TableFacts facts = read_table_facts(handle);
   table->is_dynamic = facts.dynamic ? 1 : 0;
-  zavdash::install_table(handle, *table, pending);
-  zavdash::set_table_facts(handle, facts);
+  install_table(handle, *table, pending);
+  set_table_facts(handle, facts);
   IZavDashPb_Print_memUse();
   return kBuildDone;
 }
-}
+
+}  // namespace zavdash

@@ -140,11 +140,22 @@ uint32_t IZavDashPb_ParserGlue_CreateResource(uint32_t handle) {
 uint32_t IZavDashPb_ParserGlue_DeleteResource(uint32_t handle) {
   MPDParser* instance = g_parser_inst[handle];
   g_parser_inst[handle] = nullptr;
+  IZavDashPb_ParserGlue_DiscardInstance(instance);
+  return PARSER_GLUE_OK;
+}
+
+void IZavDashPb_ParserGlue_AdoptInstance(uint32_t handle, MPDParser* instance) {
+  if (instance == nullptr) return;
+  MPDParser* const former = g_parser_inst[handle];
+  g_parser_inst[handle] = instance;
+  IZavDashPb_ParserGlue_DiscardInstance(former);
+}
+
+void IZavDashPb_ParserGlue_DiscardInstance(MPDParser* instance) {
   guarded(__func__, 0, [&] {
     mpeg_dash_delete_inst(instance);
     return 0;
   });
-  return PARSER_GLUE_OK;
 }
 
 uint32_t IZavDashPb_ParserGlue_DynamicMpd(uint32_t handle, uint32_t* out) {

@@ -3,8 +3,10 @@
 // picks the handle's instance and forwards to an mpeg_dash_* operation on it.
 //
 // Handles are 0 to 3; callers reject others before they call, and the glue does no range check.
-// No lock of its own: callers hold the controller mutex, and since DRMType_flag is one word for
-// the process, two parses never overlap. No exception leaves an IZavDashPb_ParserGlue_* operation.
+// Callers hold the controller mutex, but for a live update's parse into an instance of its own.
+// Every parse and build takes the build mutex, since DRMType_flag is one word for the process; it
+// is taken inside the controller mutex, never around it. No exception leaves an
+// IZavDashPb_ParserGlue_* operation.
 #pragma once
 
 #include <cstdint>

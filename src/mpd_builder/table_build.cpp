@@ -1,6 +1,7 @@
 // The build operations of the parser glue: parse an MPD file into the handle's
 // instance, then build the presentation record from it.
 #include <cstdint>
+#include <mutex>
 
 #include "dash_table/parser_glue.h"
 #include "mpd_builder/parser_glue.h"
@@ -33,23 +34,27 @@ class DocumentRelease {
   MPDParser* instance_;
 };
 
-// BuildTable and UpdateTable differ only in the result of a failed record
-// build.
-uint32_t parse_and_build(const char* function, uint32_t handle, char* path,
+// One parse and build at a time, whichever thread and playback: DRMType_flag is one word for the
+// process.
+std::mutex g_build_mutex;
+
+// BuildTable and PrepareUpdate differ in the instance and in the result of a failed record build.
+uint32_t parse_and_build(const char* function, MPDParser* instance, char* path,
                          IZAV_DASH_MPD_T* presentation, uint32_t build_failed) {
   if (path == nullptr || presentation == nullptr) {
     DASH_LOG_ERROR_AS(function, "invalid param\n");
     return PARSER_GLUE_INVALID_PARAM;
   }
-  const DocumentRelease release(function, g_parser_inst[handle]);
+  const std::lock_guard<std::mutex> one_at_a_time(g_build_mutex);
+  const DocumentRelease release(function, instance);
   // The binding's typed reads may raise; nothing leaves the glue.
   try {
-    const uint32_t parsed = mpeg_dash_add_url_to_inst(path, g_parser_inst[handle]);
+    const uint32_t parsed = mpeg_dash_add_url_to_inst(path, instance);
     if (parsed != PARSER_GLUE_OK) {
       DASH_LOG_ERROR_AS(function, "parser mpd failed\n");
       return parsed;
     }
-    if (mpeg_dash_create_segment_table(presentation, g_parser_inst[handle]) != kPresentationBuilt) {
+    if (mpeg_dash_create_segment_table(presentation, instance) != kPresentationBuilt) {
       DASH_LOG_ERROR_AS(function, "create table failed\n");
       return build_failed;
     }
@@ -66,12 +71,23 @@ extern "C" {
 
 uint32_t IZavDashPb_ParserGlue_BuildTable(uint32_t handle, char* path,
                                           IZAV_DASH_MPD_T* presentation) {
-  return parse_and_build(__func__, handle, path, presentation, PARSER_GLUE_PARSE_FAILED);
+  return parse_and_build(__func__, g_parser_inst[handle], path, presentation,
+                         PARSER_GLUE_PARSE_FAILED);
 }
 
-uint32_t IZavDashPb_ParserGlue_UpdateTable(uint32_t handle, char* path,
-                                           IZAV_DASH_MPD_T* presentation) {
-  return parse_and_build(__func__, handle, path, presentation, PARSER_GLUE_FAILED);
+uint32_t IZavDashPb_ParserGlue_PrepareUpdate(char* path, IZAV_DASH_MPD_T* presentation,
+                                             MPDParser** instance) {
+  *instance = nullptr;
+  try {
+    *instance = mpeg_dash_create_inst();
+  } catch (...) {
+    *instance = nullptr;
+  }
+  if (*instance == nullptr) {
+    DASH_LOG_ERROR("create inst failed\n");
+    return PARSER_GLUE_FAILED;
+  }
+  return parse_and_build(__func__, *instance, path, presentation, PARSER_GLUE_FAILED);
 }
 
 }  // extern "C"

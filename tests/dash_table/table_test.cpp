@@ -269,9 +269,13 @@ extern "C" {
 uint32_t IZavDashPb_ParserGlue_BuildTable(uint32_t, char*, IZAV_DASH_MPD_T* presentation) {
   return zavdash::test::parse_scripted(presentation);
 }
-uint32_t IZavDashPb_ParserGlue_UpdateTable(uint32_t, char*, IZAV_DASH_MPD_T* presentation) {
+uint32_t IZavDashPb_ParserGlue_PrepareUpdate(char*, IZAV_DASH_MPD_T* presentation,
+                                             MPDParser** instance) {
+  *instance = nullptr;
   return zavdash::test::parse_scripted(presentation);
 }
+void IZavDashPb_ParserGlue_AdoptInstance(uint32_t, MPDParser*) {}
+void IZavDashPb_ParserGlue_DiscardInstance(MPDParser*) {}
 uint32_t IZavDashPb_ParserGlue_GetMiniBufferTime(uint32_t, uint32_t* out) {
   *out = zavdash::test::g_document.min_buffer_time_s;
   return 0;

@@ -392,6 +392,14 @@ TEST(ReplaceAllTest, ReplacesEveryOccurrence) {
   EXPECT_EQ(mpeg_dash_replace_all("abc", "x", ""), "abc");
 }
 
+// A live update's parse and build, with the update's instance made the handle's.
+uint32_t prepare_and_adopt(uint32_t handle, char* path, IZAV_DASH_MPD_T* presentation) {
+  MPDParser* instance = nullptr;
+  const uint32_t result = IZavDashPb_ParserGlue_PrepareUpdate(path, presentation, &instance);
+  IZavDashPb_ParserGlue_AdoptInstance(handle, instance);
+  return result;
+}
+
 // The glue's build operations over an instance of their own.
 class TableBuildTest : public ::testing::Test {
  protected:
@@ -418,15 +426,18 @@ TEST_F(TableBuildTest, GivesTheParseOrBuildResult) {
       "duration=\"2\"/><Representation id=\"v\" bandwidth=\"1\"/></AdaptationSet>"));
   const std::string malformed = "<MPD profiles=";
   EXPECT_EQ(run(IZavDashPb_ParserGlue_BuildTable, good), PARSER_GLUE_OK);
-  EXPECT_EQ(run(IZavDashPb_ParserGlue_UpdateTable, good), PARSER_GLUE_OK);
+  const MPDParser* const opened = g_parser_inst[kHandle];
+  EXPECT_EQ(run(prepare_and_adopt, good), PARSER_GLUE_OK);
+  EXPECT_NE(g_parser_inst[kHandle], opened);
+  EXPECT_EQ(g_parser_inst[kHandle]->is_dynamic(), 0);
   EXPECT_EQ(run(IZavDashPb_ParserGlue_BuildTable, unbuildable), PARSER_GLUE_PARSE_FAILED);
-  EXPECT_EQ(run(IZavDashPb_ParserGlue_UpdateTable, unbuildable), PARSER_GLUE_FAILED);
+  EXPECT_EQ(run(prepare_and_adopt, unbuildable), PARSER_GLUE_FAILED);
   EXPECT_EQ(run(IZavDashPb_ParserGlue_BuildTable, malformed), PARSER_GLUE_PARSE_FAILED);
 
   IZAV_DASH_MPD_T record{};
   char path[] = "x.mpd";
   EXPECT_EQ(IZavDashPb_ParserGlue_BuildTable(kHandle, nullptr, &record), PARSER_GLUE_INVALID_PARAM);
-  EXPECT_EQ(IZavDashPb_ParserGlue_UpdateTable(kHandle, path, nullptr), PARSER_GLUE_INVALID_PARAM);
+  EXPECT_EQ(prepare_and_adopt(kHandle, path, nullptr), PARSER_GLUE_INVALID_PARAM);
 }
 
 // The record build is the document's last reader, so every build lets it go and keeps the tree

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "dash_ctrl/live/deferred_open.h"
+#include "dash_ctrl/live/document_copy.h"
 #include "dash_ctrl/live/event_streams.h"
 #include "dash_ctrl/live/live_pacing.h"
 #include "dash_ctrl/live/live_refresh.h"
@@ -79,10 +80,19 @@ void note_empty_mpd(RefreshJob& job, ControllerLock& lock) {
   DashPb_Notify_App(IZAV_DASH_PB_CTRL_EVENT_EMPTY_MPD, 0, job.handle);
 }
 
+// The parse and the record build run without the mutex, so that a day of live content keeps no
+// other playback waiting; the new table is installed only into the same playback.
 bool update_table(RefreshJob& job, ControllerLock& lock) {
   remember_period_ids(job.handle);
-  const uint32_t result =
-      IZavDashPb_Table_update(job.handle, g_dash_ctrl.handles[job.handle].mpd_file);
+  DocumentCopy document(g_dash_ctrl.handles[job.handle].mpd_file);
+  TableUpdate update;
+  if (document.copied()) {
+    lock.release();
+    update.prepare(document.path());
+    lock.reacquire();
+    if (!job.same_playback()) return false;
+  }
+  const uint32_t result = update.install(job.handle);
   if (result == kUpdateDone) return true;
   if (result == kUpdateWithoutContent) {
     note_empty_mpd(job, lock);

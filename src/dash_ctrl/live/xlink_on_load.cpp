@@ -1,6 +1,9 @@
 // Resolution of the on-load xlinks of a freshly downloaded MPD file: list, download, merge, until
 // a listing finds none. The downloads run without the controller mutex, on copies of what they
-// need; the listing and the merge run with it, on the playback they were started for.
+// need; the listing and the merge run with it, on the playback they were started for. The first
+// listing, which for most MPDs finds nothing, reads a copy of the file without the mutex: it
+// parses the whole document, and a day of live content takes long enough to hold up the other
+// playbacks.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +11,7 @@
 #include <thread>
 
 #include "dash_ctrl/controller_lock.h"
+#include "dash_ctrl/live/document_copy.h"
 #include "dash_ctrl/live/live_refresh.h"
 #include "mpd_builder/parser_glue.h"
 #include "mpd_fetcher/fetcher.h"
@@ -101,11 +105,28 @@ void download_entries(const XlinkJob& job, IZAV_DASH_XLINK_ENTRY_T* entries, uin
 
 enum class Cycle { kNoneLeft, kMerged, kFailed };
 
-Cycle run_cycle(XlinkJob& job, IZAV_DASH_XLINK_ENTRY_T* entries) {
+// True when a listing of a copy of the file, without the mutex, finds no on-load xlink in it.
+// Anything else leaves the answer to the listing under the mutex.
+bool none_listed_without_lock(XlinkJob& job, IZAV_DASH_XLINK_ENTRY_T* entries,
+                              ControllerLock& lock) {
+  DocumentCopy document(job.mpd_file);
+  if (!document.copied()) return false;
   std::memset(entries, 0, sizeof(IZAV_DASH_XLINK_ENTRY_T) * kXlinkEntriesPerCycle);
   uint32_t count = kXlinkEntriesPerCycle;
+  lock.release();
+  const bool listed =
+      IZavDashPb_ParserGlue_Xlink_OnLoad_Build(job.handle, document.path(), entries, &count) == 0;
+  lock.reacquire();
+  return listed && count == 0 && still_same_playback(job);
+}
+
+Cycle run_cycle(XlinkJob& job, IZAV_DASH_XLINK_ENTRY_T* entries, uint32_t cycle) {
   ControllerLock lock(kFunction);
   if (!still_same_playback(job)) return Cycle::kFailed;
+  if (cycle == 0 && none_listed_without_lock(job, entries, lock)) return Cycle::kNoneLeft;
+  if (!still_same_playback(job)) return Cycle::kFailed;
+  std::memset(entries, 0, sizeof(IZAV_DASH_XLINK_ENTRY_T) * kXlinkEntriesPerCycle);
+  uint32_t count = kXlinkEntriesPerCycle;
   DASH_LOG_INFO_AS(kFunction, "xlink onload ParserGlue begin\n");
   if (IZavDashPb_ParserGlue_Xlink_OnLoad_Build(job.handle, job.mpd_file.data(), entries, &count) !=
       0)
@@ -128,7 +149,7 @@ Cycle run_cycle(XlinkJob& job, IZAV_DASH_XLINK_ENTRY_T* entries) {
 uint32_t resolve_on_load(XlinkJob& job) {
   IZAV_DASH_XLINK_ENTRY_T entries[kXlinkEntriesPerCycle];
   for (uint32_t cycle = 0; cycle < kMostXlinkCycles; ++cycle) {
-    const Cycle outcome = run_cycle(job, entries);
+    const Cycle outcome = run_cycle(job, entries, cycle);
     if (outcome == Cycle::kNoneLeft) return kXlinkResolved;
     if (outcome == Cycle::kFailed) return kXlinkFailed;
   }
