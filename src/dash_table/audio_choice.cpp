@@ -6,6 +6,7 @@
 #include "dash_table/language_codes.h"
 #include "dash_table/table.h"
 #include "dash_table/track_index.h"
+#include "runtime/bounded_copy.h"
 #include "runtime/log.h"
 
 namespace zavdash {
@@ -128,8 +129,7 @@ extern "C" uint32_t IZavDashPb_Table_SetPreLang(uint32_t handle, const char* lan
   const char* const chosenLang = period.u4AudioAdaptationSetSize != 0
                                      ? period.ptAudioAdaptationSets[bestIndex].pu1Lang
                                      : nullptr;
-  if (chosenLang != nullptr)
-    std::strncpy(track.audio_lang, chosenLang, sizeof(track.audio_lang) - 1);
+  copy_bounded(track.audio_lang, chosenLang);
   DASH_LOG_INFO("Dash self select audio[%u] \n", static_cast<unsigned>(bestIndex));
   return 0;
 }

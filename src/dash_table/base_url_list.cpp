@@ -6,6 +6,7 @@
 #include "dash_table/table.h"
 #include "dash_table/url_join.h"
 #include "runtime/allocator.h"
+#include "runtime/bounded_copy.h"
 #include "runtime/log.h"
 #include "runtime/random.h"
 
@@ -206,9 +207,7 @@ const char* first_level_location(const IZAV_DASH_MPD_T& mpd) {
 }
 
 void copy_location(const char* location, char* out) {
-  if (location == nullptr) return;
-  std::strncpy(out, location, kServiceLocationSize - 1);
-  out[kServiceLocationSize - 1] = '\0';
+  copy_bounded(out, kServiceLocationSize, location);
 }
 
 constexpr char kCurrentLocationName[] = "IZavDashPb_Table_getCurrentServiceLocation";

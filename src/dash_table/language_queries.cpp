@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dash_table/track_queries.h"
+#include "runtime/bounded_copy.h"
 
 namespace zavdash::tracks {
 namespace {
@@ -167,6 +168,12 @@ size_t label_size(const IZAV_DASH_ADAPTATIONSET_T& set) {
   return longest;
 }
 
+// Never more than the size query reports for the set, so that a buffer of that size plus one
+// always holds the label.
+void copy_label(const IZAV_DASH_ADAPTATIONSET_T& set, const char* label, char* text) {
+  zavdash::copy_bounded(text, label_size(set) + 1, label);
+}
+
 }  // namespace
 }  // namespace zavdash::tracks
 
@@ -221,13 +228,13 @@ uint32_t IZavDashPb_Table_GetLabelbyIdx(uint32_t handle, int32_t index, uint32_t
   const IZAV_DASH_ADAPTATIONSET_T* const audio = indexed_set(__func__, *period, kTrackAudio, set);
   if (audio == nullptr) return kQueryNone;
   if (audio->pu1AudioChannelConfiguration != nullptr) {
-    std::strcpy(text, audio->pu1AudioChannelConfiguration);
+    copy_label(*audio, audio->pu1AudioChannelConfiguration, text);
     return kQueryDone;
   }
   if (audio->ptRepresentations == nullptr || rep >= audio->u4RepresentationSize) return kQueryNone;
   const char* const label = audio->ptRepresentations[rep].pu1AudioChannelConfiguration;
   if (label == nullptr) return kQueryNone;
-  std::strcpy(text, label);
+  copy_label(*audio, label, text);
   DASH_LOG_INFO("copy audio channel from representation %s\n", text);
   return kQueryDone;
 }

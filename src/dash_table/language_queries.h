@@ -28,7 +28,8 @@ ZAVDASH_EXPORT uint32_t IZavDashPb_Table_GetLangsByIdx(uint32_t handle, uint32_t
 ZAVDASH_EXPORT uint32_t IZavDashPb_Table_GetAudioLabelSizeByIdx(uint32_t handle, int32_t period,
                                                                 uint32_t set, uint32_t* size);
 // Copies the channel configuration text of audio set `set`, else that of its representation
-// `rep`, whole with its terminator. 1 when neither has one.
+// `rep`, with its terminator and never longer than IZavDashPb_Table_GetAudioLabelSizeByIdx gives
+// for the set. 1 when neither has one.
 ZAVDASH_EXPORT uint32_t IZavDashPb_Table_GetLabelbyIdx(uint32_t handle, int32_t period,
                                                        uint32_t set, uint32_t rep, char* text);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dash_table/track_queries.h"
+#include "runtime/bounded_copy.h"
 #include "runtime/timescale.h"
 
 namespace zavdash::tracks {
@@ -52,10 +53,7 @@ const IZAV_DASH_MPD_T* text_presentation(const char* function, uint32_t handle) 
 }
 
 // Copies at most 1023 characters, clears the rest of the first 1023 bytes and terminates.
-void copy_long_text(const char* source, char* text) {
-  std::strncpy(text, source, kLongTextSize - 1);
-  text[kLongTextSize - 1] = '\0';
-}
+void copy_long_text(const char* source, char* text) { copy_bounded(text, kLongTextSize, source); }
 
 struct TextLines {
   const char* missing_buffer;

@@ -7,6 +7,7 @@
 #include "dash_table/audio_choice.h"
 #include "dash_table/audio_roles.h"
 #include "dash_table/track_index.h"
+#include "runtime/bounded_copy.h"
 #include "runtime/log.h"
 
 namespace zavdash {
@@ -54,9 +55,7 @@ void record_winner(uint32_t handle, const IZAV_DASH_PRESELECTION_T& winner, int3
   IZAV_DASH_TRACK_INDEX_T& track = dash_track_index[handle];
   track.presel_tag = winner.u4Tag;
   std::memset(track.presel_codecs, 0, sizeof(track.presel_codecs));
-  if (winner.pu1Codecs != nullptr) {
-    std::strncpy(track.presel_codecs, winner.pu1Codecs, sizeof(track.presel_codecs) - 1);
-  }
+  copy_bounded(track.presel_codecs, winner.pu1Codecs);
   DASH_LOG_MAIN_AS("IZavDashPb_Table_SelectAudioLang", "The preselect index is [%d], tag is [%u]\n",
                    index, winner.u4Tag);
 }

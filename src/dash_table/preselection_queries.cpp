@@ -12,6 +12,7 @@
 #include "dash_table/table.h"
 #include "dash_table/timing_queries.h"
 #include "dash_table/track_index.h"
+#include "runtime/bounded_copy.h"
 #include "runtime/log.h"
 
 namespace zavdash {
@@ -41,7 +42,7 @@ IZAV_DASH_PERIOD_T* period_at_time_of(uint32_t handle, uint64_t timeMs, const ch
 
 // Copies a present text into a description field, cut to the field less its terminator.
 void copy_text(char (&field)[IZAV_DASH_PRESELECTION_TEXT_LEN], const char* text) {
-  if (text != nullptr) std::strncpy(field, text, sizeof(field) - 1);
+  copy_bounded(field, text);
 }
 
 // The integer value of a text read as a signed 32-bit decimal after optional blanks and sign;
@@ -208,8 +209,7 @@ extern "C" uint32_t IZavDashPb_Table_GetAudioPreSelectInfo(uint32_t handle, uint
     indices[slot] = static_cast<uint32_t>(track.presel_comp_idx[slot]);
   }
   *tag = track.presel_tag;
-  std::strncpy(codecs, track.presel_codecs, kPreselectionCodecsSize - 1);
-  codecs[kPreselectionCodecsSize - 1] = '\0';
+  copy_bounded(codecs, kPreselectionCodecsSize, track.presel_codecs);
   return 0;
 }
 

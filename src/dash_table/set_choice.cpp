@@ -7,6 +7,7 @@
 #include "dash_table/lookup_cache.h"
 #include "dash_table/table.h"
 #include "dash_table/track_index.h"
+#include "runtime/bounded_copy.h"
 #include "runtime/log.h"
 #include "runtime/timescale.h"
 
@@ -45,7 +46,7 @@ bool same_lang(const char* set_lang, const char* lang) {
 
 void copy_lang(char* field, const char* lang) {
   std::memset(field, 0, kTrackLangSize);
-  if (lang != nullptr) std::strncpy(field, lang, kLangCopyLength);
+  copy_bounded(field, kLangCopyLength + 1, lang);
 }
 
 // The first set whose language is `lang`, else kNoIndex.
