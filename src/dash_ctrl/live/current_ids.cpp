@@ -50,13 +50,13 @@ uint32_t entry_key_item(uint32_t type) {
   return IZAV_PB_CTRL_GET_AUDIO_ENTRY_KEY;
 }
 
-// An entry of a table that a refresh has replaced keeps its set and representation; its period
-// is found again by id.
+// An entry of a table that refreshes have replaced keeps its set and representation; its period
+// is found again by id, through the periods of the table that the entry came from.
 void carry_over_refresh(uint32_t handle, uint32_t type, StreamIds& ids) {
   const LockUnlessHeld lock;
   if (type >= kPlayerStreamSlots || g_dash_ctrl.handles[handle].stream_ids_stale[type] == 0) return;
   uint32_t period = 0;
-  if (find_period_again(handle, ids.period, &period))
+  if (find_period_again(handle, type, ids.period, &period))
     ids.period = period;
   else
     ids = StreamIds{};
@@ -110,23 +110,26 @@ void refuse_unlikely_ids(uint32_t type, StreamIds& ids) {
 }  // namespace
 }  // namespace zavdash
 
-extern "C" void DashPb_getCurrentID(uint32_t handle, uint32_t status, uint32_t type,
-                                    uint32_t* period, uint32_t* adaptationSet,
-                                    uint32_t* representation) {
+extern "C" uint32_t DashPb_getCurrentID(uint32_t handle, uint32_t status, uint32_t type,
+                                        uint32_t* period, uint32_t* adaptationSet,
+                                        uint32_t* representation) {
+  constexpr uint32_t kWritten = 1;
+  constexpr uint32_t kNotWritten = 0;
   DASH_LOG_INFO("Begin.\n");
   if (IZavDashPb_Invalid_Handle(handle) != 0 || period == nullptr || adaptationSet == nullptr ||
       representation == nullptr)
-    return;
+    return kNotWritten;
   zavdash::StreamIds ids{*period, *adaptationSet, *representation};
   if (status == zavdash::kStatusOpenDone) {
     DASH_LOG_INFO("open status ... \n");
     const zavdash::LockUnlessHeld lock;
     IZavDashPb_Table_getpreSetedID(handle, type, &ids.period, &ids.set, &ids.representation);
   } else if (!zavdash::read_entry_key(handle, type, ids)) {
-    return;
+    return kNotWritten;
   }
   zavdash::refuse_unlikely_ids(type, ids);
   *period = ids.period;
   *adaptationSet = ids.set;
   *representation = ids.representation;
+  return kWritten;
 }

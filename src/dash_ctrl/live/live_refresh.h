@@ -16,9 +16,11 @@ uint64_t DashPb_getSeekStartTime(uint32_t handle);
 uint64_t DashPb_getSeekEndTime(uint32_t handle);
 
 // The current period, adaptation-set and representation numbers of stream type `type` (2 video,
-// 3 audio, 4 subtitle); 0, 0, 0 when there are none. Called without the controller mutex.
-void DashPb_getCurrentID(uint32_t handle, uint32_t status, uint32_t type, uint32_t* period,
-                         uint32_t* adaptationSet, uint32_t* representation);
+// 3 audio, 4 subtitle); 0, 0, 0 when there are none. 1 when the three were written; 0 when the
+// back-end has no entry playing yet (or the handle or an output is missing), which leaves them as
+// they were. Called without the controller mutex.
+uint32_t DashPb_getCurrentID(uint32_t handle, uint32_t status, uint32_t type, uint32_t* period,
+                             uint32_t* adaptationSet, uint32_t* representation);
 
 // Resolves the on-load xlinks of the handle's MPD file until none is left, within a bound of
 // cycles. Without the controller mutex, which it takes around the listing and the merge; the

@@ -1,18 +1,21 @@
-// The ids of the periods of the table that a refresh replaces, so that a stream position read
-// from an entry of the former table can be found again in the new one. Under the controller
-// mutex.
+// The ids of the periods of the table that each stream's playing entry came from, so that a
+// stream position read from an entry of a table that refreshes have replaced can be found again in
+// the current one. Under the controller mutex.
 #pragma once
 
 #include <cstdint>
 
 namespace zavdash {
 
-// Notes the ids of the handle's current periods, in order. Before a table update.
+// Before a table update: notes the ids of the handle's current periods, in order, for every
+// stream type whose playing entry comes from the current table. A stream type whose entry is
+// already stale keeps the ids noted when its entry's table was replaced, however many refreshes
+// have come since.
 void remember_period_ids(uint32_t handle);
 // Forgets them; Open's and release's clearing goes through the refresh that notes them again.
 void forget_period_ids(uint32_t handle);
-// The index in the current table of the period that was at `former_index` when the ids were
-// noted; false when that period is gone or nothing was noted.
-bool find_period_again(uint32_t handle, uint32_t former_index, uint32_t* index);
+// The index in the current table of the period that was at `former_index` in the table of the
+// playing entry of stream type `type`; false when that period is gone or nothing was noted.
+bool find_period_again(uint32_t handle, uint32_t type, uint32_t former_index, uint32_t* index);
 
 }  // namespace zavdash

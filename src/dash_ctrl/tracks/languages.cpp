@@ -1,10 +1,13 @@
 // The description of an audio or subtitle track of the current period (language, kind, roles,
 // @id) and the label of an audio track with its size.
-#include <cstring>
-#include <vector>
+#include <algorithm>
+#include <memory>
+#include <new>
 
 #include "dash_ctrl/tracks/track_frame.h"
 #include "dash_table/language_queries.h"
+#include "runtime/bounded_copy.h"
+#include "runtime/handle.h"
 #include "runtime/log.h"
 
 namespace zavdash {
@@ -36,19 +39,42 @@ uint32_t describe_track(const char* function, uint32_t handle, uint32_t streamTy
   return IZAV_DASH_PB_ERROR_CODE_OK;
 }
 
-// Copies the label of audio track `track` into `label`, never more than the size that the size
-// query gives for it plus the terminator: the copy goes through a buffer of exactly that size.
-uint32_t copy_label(uint32_t handle, const StreamIds& ids, uint32_t track, char* label) {
+// The label size last reported to the application, per playback. A refresh may lengthen a label
+// between the size query and the copy; the copy still fits the room that the application made
+// from the size it was told. Under the controller mutex.
+struct ReportedLabel {
+  uint32_t generation = 0;
+  uint32_t track = 0;
   uint32_t size = 0;
-  if (IZavDashPb_Table_GetAudioLabelSizeByIdx(handle, ids.period_index(), track, &size) != 0)
+  bool valid = false;
+};
+ReportedLabel g_reported_labels[kHandleCount];
+
+void note_reported_size(const TrackFrame& frame, uint32_t track, uint32_t size) {
+  g_reported_labels[frame.handle()] = {frame.playback().generation, track, size, true};
+}
+
+// The bytes, terminator included, that the application's buffer holds for the label of `track`:
+// what it was told for that track in this playback, else the label's own size.
+size_t label_room(const TrackFrame& frame, uint32_t track, uint32_t size) {
+  const ReportedLabel& reported = g_reported_labels[frame.handle()];
+  const bool told = reported.valid && reported.generation == frame.playback().generation &&
+                    reported.track == track;
+  return static_cast<size_t>(told ? std::min(size, reported.size) : size) + 1;
+}
+
+uint32_t copy_label(const TrackFrame& frame, uint32_t track, char* label) {
+  const StreamIds& ids = frame.ids();
+  uint32_t size = 0;
+  if (IZavDashPb_Table_GetAudioLabelSizeByIdx(frame.handle(), ids.period_index(), track, &size) !=
+      0)
     return IZAV_DASH_PB_ERROR_CODE_FAIL;
-  std::vector<char> bounded(size + 1, '\0');
-  if (IZavDashPb_Table_GetLabelbyIdx(handle, ids.period_index(), track, ids.representation,
-                                     bounded.data()) != 0)
+  // The table copies no more than the size it gives for the track.
+  const std::unique_ptr<char[]> whole(new (std::nothrow) char[size + 1]());
+  if (whole == nullptr || IZavDashPb_Table_GetLabelbyIdx(frame.handle(), ids.period_index(), track,
+                                                         ids.representation, whole.get()) != 0)
     return IZAV_DASH_PB_ERROR_CODE_FAIL;
-  const size_t length = strnlen(bounded.data(), size);
-  std::memcpy(label, bounded.data(), length);
-  label[length] = '\0';
+  copy_bounded(label, label_room(frame, track, size), whole.get());
   return IZAV_DASH_PB_ERROR_CODE_OK;
 }
 
@@ -75,14 +101,15 @@ uint32_t IZavDashPb_Ctrl_GetAudioLabelSizeByIdx(uint32_t handle, uint32_t track,
   TrackFrame frame(__func__, handle, zavdash::Requires{size}, zavdash::kRequiredInAny);
   if (!frame.take_ids(IZAV_PB_CTRL_STREAM_AUDIO)) return frame.result();
   const int32_t period = frame.ids().period_index();
-  return IZavDashPb_Table_GetAudioLabelSizeByIdx(handle, period, track, size) != 0
-             ? IZAV_DASH_PB_ERROR_CODE_FAIL
-             : IZAV_DASH_PB_ERROR_CODE_OK;
+  if (IZavDashPb_Table_GetAudioLabelSizeByIdx(handle, period, track, size) != 0)
+    return IZAV_DASH_PB_ERROR_CODE_FAIL;
+  zavdash::note_reported_size(frame, track, *size);
+  return IZAV_DASH_PB_ERROR_CODE_OK;
 }
 
 uint32_t IZavDashPb_Ctrl_GetAudioLabelByIdx(uint32_t handle, uint32_t track, char* label) {
   DASH_LOG_INFO("handle = %d\n", handle);
   TrackFrame frame(__func__, handle, zavdash::Requires{label}, zavdash::kRequiredInAny);
   if (!frame.take_ids(IZAV_PB_CTRL_STREAM_AUDIO)) return frame.result();
-  return zavdash::copy_label(handle, frame.ids(), track, label);
+  return zavdash::copy_label(frame, track, label);
 }

@@ -1,6 +1,7 @@
 // The current stream ids read back from the entry key that the back-end reports, and carried
 // over a refresh that replaced the table the entry came from. The back-end's reading is scripted
 // here: only the key matters.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -21,7 +22,7 @@ uint32_t g_item = 0;
 extern "C" int32_t IZavPb_Ctrl_Get(uint32_t /*pbHandle*/, uint32_t item, void* value,
                                    uint32_t size) {
   g_item = item;
-  std::strncpy(static_cast<char*>(value), g_key.c_str(), size - 1);
+  std::snprintf(static_cast<char*>(value), size, "%s", g_key.c_str());
   return g_get_result;
 }
 
@@ -38,9 +39,11 @@ struct Ids {
   }
 };
 
-Ids current(uint32_t type) {
+Ids current(uint32_t type, uint32_t written = 1) {
   Ids ids;
-  DashPb_getCurrentID(kHandle, kPlaying, type, &ids.period, &ids.set, &ids.representation);
+  EXPECT_EQ(
+      DashPb_getCurrentID(kHandle, kPlaying, type, &ids.period, &ids.set, &ids.representation),
+      written);
   return ids;
 }
 
@@ -62,6 +65,13 @@ class CurrentIdsTest : public TableTest {
     forget_period_ids(kHandle);
     TableTest::TearDown();
   }
+  // What the live refresh does around a table update.
+  uint32_t refresh(const std::string& mpd) {
+    remember_period_ids(kHandle);
+    const uint32_t result = update(mpd);
+    for (uint8_t& stale : g_dash_ctrl.handles[kHandle].stream_ids_stale) stale = 1;
+    return result;
+  }
 };
 
 TEST_F(CurrentIdsTest, KeyGivesTheThreeNumbers) {
@@ -71,7 +81,7 @@ TEST_F(CurrentIdsTest, KeyGivesTheThreeNumbers) {
     Ids ids;
   } cases[] = {
       {"0-2-5", 0, {0, 2, 5}},  {"3-1001-0", 0, {0, 0, 0}},  // not a plausible id
-      {"", 0, {7, 7, 7}},        // nothing played yet: the caller's values stay
+      {"", 0, {7, 7, 7}},        // nothing played yet: the caller's values stay, result 0
       {"0-2-5", -1, {0, 0, 0}},  // the back-end could not answer
       {"4-1", 0, {4, 1, 7}},     // what could be read is taken
   };
@@ -79,7 +89,7 @@ TEST_F(CurrentIdsTest, KeyGivesTheThreeNumbers) {
     SCOPED_TRACE(c.key);
     g_key = c.key;
     g_get_result = c.result;
-    EXPECT_TRUE(current(kVideo) == c.ids);
+    EXPECT_TRUE(current(kVideo, c.key[0] == '\0' ? 0 : 1) == c.ids);
   }
 }
 
@@ -100,9 +110,7 @@ TEST_F(CurrentIdsTest, EachStreamTypeAsksForItsOwnKey) {
 
 TEST_F(CurrentIdsTest, AfterARefreshThePeriodIsFoundAgainById) {
   ASSERT_EQ(build(periods(period("first", "PT0S") + period("second-period-id", "PT100S"))), 0u);
-  remember_period_ids(kHandle);
-  ASSERT_EQ(update(periods(period("second-period-id", "PT100S") + period("third", "PT200S"))), 0u);
-  g_dash_ctrl.handles[kHandle].stream_ids_stale[kVideo] = 1;
+  ASSERT_EQ(refresh(periods(period("second-period-id", "PT100S") + period("third", "PT200S"))), 0u);
   g_key = "1-0-2";
   EXPECT_TRUE(current(kVideo) == (Ids{0, 0, 2}));
   // The period of the entry is gone: nothing is known.
@@ -111,6 +119,20 @@ TEST_F(CurrentIdsTest, AfterARefreshThePeriodIsFoundAgainById) {
   // Once an entry of the new table was handed over, the key is taken as it is.
   g_dash_ctrl.handles[kHandle].stream_ids_stale[kVideo] = 0;
   EXPECT_TRUE(current(kVideo) == (Ids{0, 0, 2}));
+}
+
+// An entry that stays in play over two refreshes is found through the periods of its own table,
+// not those of the table in between; one handed over in between through that one's.
+TEST_F(CurrentIdsTest, OverTwoRefreshesThePeriodIsFoundThroughTheEntrysTable) {
+  ASSERT_EQ(build(periods(period("a", "PT0S") + period("b", "PT100S"))), 0u);
+  ASSERT_EQ(refresh(periods(period("b", "PT100S") + period("c", "PT200S"))), 0u);
+  // Audio is handed an entry of the second table; video plays on from the first.
+  g_dash_ctrl.handles[kHandle].stream_ids_stale[kAudio] = 0;
+  ASSERT_EQ(refresh(periods(period("z", "PT0S") + period("b", "PT100S") + period("c", "PT200S"))),
+            0u);
+  g_key = "1-0-2";  // video: "b" of the first table; audio: "c" of the second
+  EXPECT_TRUE(current(kVideo) == (Ids{1, 0, 2}));
+  EXPECT_TRUE(current(kAudio) == (Ids{2, 0, 2}));
 }
 
 }  // namespace

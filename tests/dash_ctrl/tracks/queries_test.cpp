@@ -2,6 +2,7 @@
 #include <cstring>
 #include <thread>
 
+#include "runtime/allocator.h"
 #include "tracks_fixture.h"
 
 namespace zavdash::test {
@@ -105,6 +106,20 @@ TEST_F(TracksTest, LabelsFitTheReportedSize) {
   EXPECT_EQ(label[size + 1], '#');
   ASSERT_EQ(IZavDashPb_Ctrl_GetAudioLabelByIdx(kPlaybackHandle, 1, label), 0u);
   EXPECT_STREQ(label, "6");
+  // A refresh lengthens the label after its size was reported: the copy keeps to the room that
+  // the application made from that size.
+  ASSERT_EQ(IZavDashPb_Ctrl_GetAudioLabelSizeByIdx(kPlaybackHandle, 1, &size), 0u);
+  ASSERT_EQ(size, 1u);
+  char*& text = dash_url_table[kPlaybackHandle]
+                    ->ptMpd->ptPeriods->ptAudioAdaptationSets[1]
+                    .pu1AudioChannelConfiguration;
+  IZavDashPb_free(text);
+  text = static_cast<char*>(IZavDashPb_malloc(sizeof("5.1.4")));
+  std::memcpy(text, "5.1.4", sizeof("5.1.4"));
+  std::memset(label, '#', sizeof(label));
+  ASSERT_EQ(IZavDashPb_Ctrl_GetAudioLabelByIdx(kPlaybackHandle, 1, label), 0u);
+  EXPECT_STREQ(label, "5");
+  EXPECT_EQ(label[size + 1], '#');
 }
 
 // The walk over the audio codecs steps past a track without codecs instead of stopping there.
