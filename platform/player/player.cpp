@@ -299,6 +299,21 @@ int32_t Player::set_item(uint32_t type, const void* value, uint32_t size) {
   return kResultOk;
 }
 
+// New audio preselection information is an audio selection too: once the streams run, the audio
+// stream takes it at its next segment and reports that switch point, as after code 2.
+int32_t Player::set_audio_streams(const IZAV_PB_CTRL_MULTI_STREAM_INFO_T& info) {
+  const int32_t stored = set_item(kMultiStreamItem, &info, sizeof(info));
+  if (stored != kResultOk) return stored;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const bool running = state_ == PlayState::kPlaying || state_ == PlayState::kPaused ||
+                       state_ == PlayState::kPrebuffering;
+  if (!running) return kResultOk;
+  queue_event(IZAV_PB_CTRL_EVENT_AUDIO_SWITCH, 0);
+  ++nudges_;
+  wake_.notify_all();
+  return kResultOk;
+}
+
 int32_t Player::get_item(uint32_t item, void* value, uint32_t size) {
   if (value == nullptr || size == 0) return kResultBadArgument;
   const std::lock_guard<std::mutex> lock(mutex_);
@@ -867,6 +882,11 @@ void Player::advance_clock(Clock::time_point now) {
 // Called with the lock held: playback starts once every stream has data at the position.
 bool Player::start_clock() {
   if (!streams_have(position_ms_)) return false;
+  // A decoder starts at the first sample that it has: a live stream's first segment lies far
+  // past the position that the player was started at.
+  for (const Stream& stream : streams_)
+    if (stream.wanted && !stream.ended && !stream.buffer.empty())
+      position_ms_ = std::max(position_ms_, stream.buffer.front().start_ms);
   play_done_sent_ = true;
   queue_event(IZAV_PB_CTRL_EVENT_PLAY_DONE, kPlayDoneDatum);
   queue_event(IZAV_PB_CTRL_EVENT_CUR_TIME_UPDATE, position_ms_);

@@ -109,6 +109,7 @@ class Player {
   int32_t set_speed(uint32_t speed);
   int32_t dash_set(uint32_t code);
   int32_t set_item(uint32_t type, const void* value, uint32_t size);
+  int32_t set_audio_streams(const IZAV_PB_CTRL_MULTI_STREAM_INFO_T& info);
   int32_t get_item(uint32_t item, void* value, uint32_t size);
   int32_t set_track(uint32_t stream_type, uint16_t track);
 

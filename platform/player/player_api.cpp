@@ -496,7 +496,6 @@ ZAVPB_EXPORT int32_t IZavPb_Ctrl_SetMpeghAction(uint32_t pbHandle, const char* a
 ZAVPB_EXPORT int32_t IZavPb_Ctrl_SetMultiStreamInfo(uint32_t pbHandle,
                                                     const IZAV_PB_CTRL_MULTI_STREAM_INFO_T* info) {
   return with_player("SetMultiStreamInfo", pbHandle, [&](Player& player) {
-    return info == nullptr ? zavpb::kResultBadArgument
-                           : player.set_item(zavpb::kMultiStreamItem, info, sizeof(*info));
+    return info == nullptr ? zavpb::kResultBadArgument : player.set_audio_streams(*info);
   });
 }

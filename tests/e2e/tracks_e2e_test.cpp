@@ -695,9 +695,9 @@ TEST_F(TrackOperationsTest, AVideoTrackChangeFetchesTheOtherSetWithoutAHole) {
   EXPECT_EQ(second_video, std::set<std::string>{"stream2"});
 }
 
-// Disabled until the current audio index follows a change: the other language is fetched after
-// the change, but the index that the current ids report stays at the first set.
-TEST_F(TrackOperationsTest, DISABLED_AnAudioTrackChangeFetchesTheOtherLanguageWithoutAHole) {
+// The presentation has preselections, so the change reaches the back-end as preselection
+// information; the table takes it at the back-end's switch point, and the current index follows.
+TEST_F(TrackOperationsTest, AnAudioTrackChangeFetchesTheOtherLanguageWithoutAHole) {
   play();
   ASSERT_TRUE(test::wait_until([&] { return fetched_from(origin_, "stream3", false); }));
   uint8_t direct = 0;
