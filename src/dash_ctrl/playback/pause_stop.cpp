@@ -146,7 +146,10 @@ ZAVDASH_EXPORT uint32_t IZavDashPb_Ctrl_Stop(uint32_t handle) {
     if (frame.refused()) return frame.result();
     dash_ctrl_handle& playback = frame.playback();
     playback.is_eos = 0;
+    // A requested audio track that has not reached the back-end's switch point goes with the
+    // request index, so that a later switch does not apply track 0 for it.
     g_dash_live_update[handle].req_audio_index = 0;
+    playback.audio_choice_pending = 0;
     if ((zavdash::kStoppable & (1u << playback.hanle_status)) == 0) {
       DASH_LOG_ERROR("Dash Ctrl status error\n");
       return IZAV_DASH_PB_ERROR_CODE_STATE;

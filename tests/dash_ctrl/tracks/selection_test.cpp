@@ -34,6 +34,14 @@ TEST_F(TracksTest, AudioChangeWaitsForTheSwitchPoint) {
   EXPECT_EQ(changes(),
             (std::vector<BackendCall>{dash_set(kAudioChanged), dash_set(kSubtitleChanged)}));
 
+  // A Stop before the switch point drops the request, so that no later switch applies track 0.
+  playback().hanle_status = kStatusPlaying;
+  EXPECT_EQ(IZavDashPb_Ctrl_Stop(kPlaybackHandle), 0u);
+  EXPECT_EQ(g_dash_live_update[kPlaybackHandle].req_audio_index, 0u);
+  EXPECT_EQ(playback().audio_choice_pending, 0);
+  playback().hanle_status = kStatusPlaying;
+  changes();
+
   // Off goes to the back-end's switch with the four audio streams of the period.
   EXPECT_EQ(IZavDashPb_Ctrl_SetAudioTrack(kPlaybackHandle, 255, &direct), 0u);
   EXPECT_EQ(direct, 1);
