@@ -54,6 +54,9 @@ struct Agent {
   std::deque<Pending> due;   // completions for the thread to deliver
   std::deque<Pending> held;  // completions waiting for the test
   bool thread_started = false;
+  bool hold_queries = false;  // a get for the recent result waits until the test lets it go
+  uint32_t waiting_queries = 0;
+  std::condition_variable queries_released;
 };
 
 Agent& agent() {
@@ -185,15 +188,19 @@ ZAVDRM_EXPORT int32_t zavDrmProcess(uint32_t instance, ZAVDRM_PROCESS_PARAM_T* p
 
 ZAVDRM_EXPORT int32_t zavDrmGet(uint32_t instance, ZAVDRM_INFO_T* info) {
   Agent& a = agent();
-  const std::lock_guard<std::mutex> lock(a.mutex);
-  const auto found = a.instances.find(instance);
-  if (info == nullptr || found == a.instances.end()) return -1;
+  std::unique_lock<std::mutex> lock(a.mutex);
+  if (info == nullptr || a.instances.count(instance) == 0) return -1;
   if (word_at(info->au1Bytes, ZAVDRM_INFO_ITEM_OFFSET) == ZAVDRM_GET_RECENT_RESULT) {
+    ++a.waiting_queries;
+    a.queries_released.wait(lock, [&] { return !a.hold_queries; });
+    --a.waiting_queries;
     put_word(info->au1Bytes, ZAVDRM_RECENT_RESULT_OFFSET, a.recent_result);
     put_word(info->au1Bytes, ZAVDRM_RECENT_INITIATOR_OFFSET, a.recent_initiator);
     return a.get_result;
   }
   if (a.get_result != 0) return a.get_result;
+  const auto found = a.instances.find(instance);
+  if (found == a.instances.end()) return -1;
   const uint32_t kind = found->second.kind;
   if (!a.has_licence[kind]) return -1;
   *info = a.licences[kind];
@@ -247,6 +254,8 @@ ZAVDRM_EXPORT void zavdrm_test_reset(void) {
   a.counts.leaked = leaked;
   a.next_instance = next;  // instances are never given out twice
   a.thread_started = started;
+  a.hold_queries = false;
+  a.queries_released.notify_all();
 }
 
 ZAVDRM_EXPORT void zavdrm_test_set_open_result(uint32_t kind, int32_t result) {
@@ -297,6 +306,14 @@ ZAVDRM_EXPORT void zavdrm_test_release_completion(void) {
   a.held.clear();
   a.completion = how;
 }
+ZAVDRM_EXPORT void zavdrm_test_hold_queries(int hold) {
+  Agent& a = agent();
+  {
+    const std::lock_guard<std::mutex> lock(a.mutex);
+    a.hold_queries = hold != 0;
+  }
+  a.queries_released.notify_all();
+}
 ZAVDRM_EXPORT void zavdrm_test_set_licence(uint32_t kind, const ZAVDRM_INFO_T* licence) {
   const std::lock_guard<std::mutex> lock(agent().mutex);
   if (kind > ZAVDRM_KIND_PLAYREADY) return;
@@ -316,6 +333,7 @@ ZAVDRM_EXPORT ZAVDRM_TEST_COUNTS zavdrm_test_counts(void) {
   const std::lock_guard<std::mutex> lock(a.mutex);
   ZAVDRM_TEST_COUNTS counts = a.counts;
   counts.waiting_completions = static_cast<uint32_t>(a.held.size());
+  counts.waiting_queries = a.waiting_queries;
   return counts;
 }
 ZAVDRM_EXPORT size_t zavdrm_test_last_item(uint32_t item, char* out, size_t size) {

@@ -40,6 +40,10 @@ void zavdrm_test_set_licence_ready(int ready);
 void zavdrm_test_set_content_url(const char* url);
 void zavdrm_test_release_completion(void);
 
+/* While held, a get for the recent result (the validity of an instance) waits until it is let
+ * go. */
+void zavdrm_test_hold_queries(int hold);
+
 /* The licence data that a get on a zeroed buffer returns for an instance of `kind`. */
 void zavdrm_test_set_licence(uint32_t kind, const ZAVDRM_INFO_T* licence);
 
@@ -55,6 +59,7 @@ typedef struct ZAVDRM_TEST_COUNTS {
   uint32_t leaked;             /* open at a reset */
   uint32_t processed[3];       /* by kind: [0] Marlin, [2] PlayReady */
   uint32_t waiting_completions;
+  uint32_t waiting_queries; /* gets for the recent result held by zavdrm_test_hold_queries */
 } ZAVDRM_TEST_COUNTS;
 ZAVDRM_TEST_COUNTS zavdrm_test_counts(void);
 

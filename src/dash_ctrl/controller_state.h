@@ -44,6 +44,8 @@ enum ModuleMessage : int32_t {
   DASH_CTRL_LIVE_PLAY_REPORT_ERROR_MSG = 19,
   DASH_CTRL_SETENCRYPTINFO = 0x1000,
   DASH_CTRL_NO_DRM_MSG = 0x1100,
+  // The licence flow that an opening waits for before its MPD download has run.
+  DASH_CTRL_OPEN_DRM_FLOW_MSG = 0x1200,
 };
 
 // Playback status, the values of `hanle_status`.

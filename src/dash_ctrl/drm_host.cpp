@@ -12,6 +12,11 @@ namespace {
 constexpr uint32_t kQueueId = 0;
 constexpr int32_t kPosted = 0;
 
+bool post(int32_t id, uint32_t handle) {
+  const IZavDashPb_MSG_T message{id, handle};
+  return IZavDashPb_MSGSND(kQueueId, &message) == kPosted;
+}
+
 }  // namespace
 
 void lock(const char* function) { lock_controller(function); }
@@ -30,9 +35,9 @@ bool playback_drm(uint32_t handle, PlaybackDrm* out) {
 }
 
 bool post_answer(uint32_t handle, bool licence_flow) {
-  const IZavDashPb_MSG_T message{licence_flow ? DASH_CTRL_SETENCRYPTINFO : DASH_CTRL_NO_DRM_MSG,
-                                 handle};
-  return IZavDashPb_MSGSND(kQueueId, &message) == kPosted;
+  return post(licence_flow ? DASH_CTRL_SETENCRYPTINFO : DASH_CTRL_NO_DRM_MSG, handle);
 }
+
+bool post_opening_answer(uint32_t handle) { return post(DASH_CTRL_OPEN_DRM_FLOW_MSG, handle); }
 
 }  // namespace zavdash::drm_host

@@ -1,8 +1,9 @@
 // The one completion slot of the module's Marlin processings, and the cancellation of DRM work.
 //
-// The agent's callback names no instance, so Marlin and MS3 flows run one after another (the flow
-// mutex of the slot serialises them). A waiting flow ends when its completion arrives, when its
-// playback's DRM work is cancelled (Close, a new Open, a release) or when the DRM thread stops.
+// The agent's callback names no instance, so Marlin and MS3 flows run one after another: each
+// holds the turn from its open to its close. A flow waiting for the turn or for its completion
+// ends when that comes, when its playback's DRM work is cancelled (Close, a new Open, a release)
+// or when the DRM thread stops.
 #include "dash_drm/completion_slot.h"
 
 #include <atomic>
@@ -19,14 +20,15 @@ namespace {
 
 constexpr uint32_t kIgnoredEvents[] = {0, 1, 3, 4, 5, 128, 129, 130, 255};
 
-std::mutex g_flow_mutex;  // guards the slot and the epochs' waiters
+std::mutex g_flow_mutex;  // guards the slot, the turn and the epochs' waiters
 std::condition_variable g_flow_condition;
 int32_t g_drm_process_result = -1;
 bool g_completion_arrived = false;
+bool g_marlin_turn_taken = false;
+uint32_t g_marlin_turn_waiters = 0;
 bool g_flows_stopping = false;
 std::atomic<uint32_t> g_epochs[kHandleCount];
 
-std::mutex g_marlin_turn;
 std::mutex g_handle_flows[kHandleCount];
 
 bool cancelled(uint32_t handle, uint32_t epoch) {
@@ -41,7 +43,29 @@ bool ignored(uint32_t event) {
 
 }  // namespace
 
-std::mutex& marlin_turn() { return g_marlin_turn; }
+MarlinTurn::MarlinTurn(uint32_t handle, uint32_t epoch) {
+  std::unique_lock<std::mutex> lock(g_flow_mutex);
+  ++g_marlin_turn_waiters;
+  g_flow_condition.wait(lock, [&] { return !g_marlin_turn_taken || cancelled(handle, epoch); });
+  --g_marlin_turn_waiters;
+  taken_ = !g_marlin_turn_taken && !cancelled(handle, epoch);
+  if (taken_) g_marlin_turn_taken = true;
+}
+
+MarlinTurn::~MarlinTurn() {
+  if (!taken_) return;
+  {
+    const std::lock_guard<std::mutex> lock(g_flow_mutex);
+    g_marlin_turn_taken = false;
+  }
+  g_flow_condition.notify_all();
+}
+
+uint32_t marlin_turn_waiters() {
+  const std::lock_guard<std::mutex> lock(g_flow_mutex);
+  return g_marlin_turn_waiters;
+}
+
 std::mutex& flow_mutex_of(uint32_t handle) { return g_handle_flows[handle]; }
 
 void begin_completion() {

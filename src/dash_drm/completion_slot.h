@@ -6,8 +6,23 @@
 
 namespace zavdash {
 
-// Held by a Marlin or MS3 flow from its open to its close: they share the slot.
-std::mutex& marlin_turn();
+// The turn of a Marlin or MS3 flow, held from its open to its close: they share the slot, so they
+// run one after another. Waiting for the turn ends, untaken, when the handle's DRM work is
+// cancelled after `epoch` or the DRM thread stops.
+class MarlinTurn {
+ public:
+  MarlinTurn(uint32_t handle, uint32_t epoch);
+  ~MarlinTurn();
+  MarlinTurn(const MarlinTurn&) = delete;
+  MarlinTurn& operator=(const MarlinTurn&) = delete;
+  bool taken() const { return taken_; }
+
+ private:
+  bool taken_ = false;
+};
+
+// How many flows wait for the turn now.
+uint32_t marlin_turn_waiters();
 
 // Empties the slot before a processing starts, so that a completion arriving before the wait
 // begins is kept.

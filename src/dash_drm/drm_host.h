@@ -30,6 +30,9 @@ bool playback_drm(uint32_t handle, PlaybackDrm* out);
 // a licence flow, DASH_CTRL_NO_DRM_MSG when none was needed. Without the controller mutex; true
 // when queued.
 bool post_answer(uint32_t handle, bool licence_flow);
+// Posts DASH_CTRL_OPEN_DRM_FLOW_MSG: the licence flow that the opening of `handle` waits for has
+// run. Without the controller mutex; true when queued.
+bool post_opening_answer(uint32_t handle);
 
 // Holds the controller mutex for a scope.
 class Lock {

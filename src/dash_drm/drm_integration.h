@@ -60,6 +60,21 @@ void IZavDashPb_Drm_KID_to_CID(const uint8_t keyId[16], char* out);
 
 namespace zavdash {
 
+// Message targets of IZavPb_DrmThread_run: where the DRM thread's answer goes.
+inline constexpr uint32_t kDrmAnswerHandOver = 0;  // DASH_CTRL_SETENCRYPTINFO or _NO_DRM_MSG
+// DASH_CTRL_OPEN_DRM_FLOW_MSG to the opening that waits for the flow before it fetches its MPD;
+// the flow leaves an MS3 content URL in the playback's URL.
+inline constexpr uint32_t kDrmAnswerOpening = 1;
+inline constexpr uint32_t kDrmAnswerNone = 0xFFFFFFFFu;  // run the flow, send nothing
+
+// Without the controller mutex: whether the agent reports the options' agent instance valid (false
+// without options or instance).
+bool application_instance_valid(const IZAV_DASH_PB_OPEN_PARAM_T* options);
+// IZavDashPb_Drm_ParamInit with the agent's answer for the options' instance asked beforehand, so
+// that the set-up under the controller mutex does not wait for the agent.
+uint32_t set_up_drm_record(uint32_t handle, IZavDashPb_Drm_INFO_T* drm,
+                           const IZAV_DASH_PB_OPEN_PARAM_T* options, bool instance_valid);
+
 // Under the controller mutex: resets a DRM record with the agent kept out of it, and answers the
 // agent instance that the module opened (0: none), which the reset left open.
 uint32_t reset_drm_record(uint32_t handle, IZavDashPb_Drm_INFO_T& drm);

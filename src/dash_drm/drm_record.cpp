@@ -71,10 +71,28 @@ void free_parameters(IZavDashPb_Drm_INFO_T* drm) {
   drm->USER_AGENT_len = 0;
 }
 
-void take_application_instance(uint32_t handle, uint32_t instance, IZavDashPb_Drm_INFO_T* drm) {
+// The query without its handle check: the agent's recent initiator type tells a valid instance.
+uint32_t query_instance(uint32_t instance) {
+  if (instance == 0) {
+    DASH_LOG_ERROR_AS("IZavDashPb_Drm_QueryResult", "invalid drm instance \n");
+    return kQueryInvalid;
+  }
+  uint32_t recent_result = 0;
+  uint32_t initiator = 0;
+  const int32_t answer = agent_recent_result(instance, &recent_result, &initiator);
+  DASH_LOG_ERROR_AS("IZavDashPb_Drm_QueryResult",
+                    "ret: %d,  recentinitiatortype: %u, recentresult: %u\n", answer, initiator,
+                    recent_result);
+  if (answer != kAgentOk || initiator != ZAVDRM_INITIATOR_VALID_INSTANCE) return kQueryInvalid;
+  DASH_LOG_MAIN_AS("IZavDashPb_Drm_QueryResult",
+                   "Drm agent has been obtain valid drm instance! \n");
+  return kQueryValid;
+}
+
+void take_application_instance(uint32_t instance, bool valid, IZavDashPb_Drm_INFO_T* drm) {
   if (instance == 0) return;
   drm->u4DrmHandle = instance;
-  if (IZavDashPb_Drm_QueryResult(handle, instance) == kQueryValid) drm->is_ApsetDRM = 1;
+  if (valid) drm->is_ApsetDRM = 1;
 }
 
 bool copy_options(const IZAV_DASH_PB_OPEN_PARAM_T& options, IZavDashPb_Drm_INFO_T* drm) {
@@ -127,20 +145,9 @@ extern "C" {
 
 ZAVDASH_EXPORT uint32_t IZavDashPb_Drm_ParamInit(uint32_t handle, IZavDashPb_Drm_INFO_T* drm,
                                                  const IZAV_DASH_PB_OPEN_PARAM_T* options) {
-  IZavDashPb_Drm_reset_DRM(handle, drm);
-  *drm = IZavDashPb_Drm_INFO_T{};
-  drm->i4ProcessResult = kNoProcessResult;
-  if (options == nullptr) {
-    DASH_LOG_MAIN("bakend Has no  USER_AGENT\n");
-    return kParamInitOk;
-  }
-  take_application_instance(handle, options->drm_instance, drm);
-  if (!copy_options(*options, drm)) {
-    free_parameters(drm);
-    return kParamInitNoMemory;
-  }
-  drm->eDrmType = options->eDrmType;
-  return kParamInitOk;
+  const bool valid = options != nullptr && options->drm_instance != 0 &&
+                     IZavDashPb_Drm_QueryResult(handle, options->drm_instance) == kQueryValid;
+  return set_up_drm_record(handle, drm, options, valid);
 }
 
 ZAVDASH_EXPORT int32_t IZavDashPb_Drm_reset_DRM(uint32_t handle, IZavDashPb_Drm_INFO_T* drm) {
@@ -165,18 +172,7 @@ ZAVDASH_EXPORT uint32_t IZavDashPb_Drm_QueryResult(uint32_t handle, uint32_t ins
     DASH_LOG_ERROR("Invalid instance! \n");
     return kQueryBadHandle;
   }
-  if (instance == 0) {
-    DASH_LOG_ERROR("invalid drm instance \n");
-    return kQueryInvalid;
-  }
-  uint32_t recent_result = 0;
-  uint32_t initiator = 0;
-  const int32_t answer = agent_recent_result(instance, &recent_result, &initiator);
-  DASH_LOG_ERROR("ret: %d,  recentinitiatortype: %u, recentresult: %u\n", answer, initiator,
-                 recent_result);
-  if (answer != kAgentOk || initiator != ZAVDRM_INITIATOR_VALID_INSTANCE) return kQueryInvalid;
-  DASH_LOG_MAIN("Drm agent has been obtain valid drm instance! \n");
-  return kQueryValid;
+  return query_instance(instance);
 }
 
 ZAVDASH_EXPORT void IZavDashPb_Drm_KID_to_CID(const uint8_t keyId[16], char* out) {
@@ -189,6 +185,29 @@ ZAVDASH_EXPORT void IZavDashPb_Drm_KID_to_CID(const uint8_t keyId[16], char* out
 }
 
 namespace zavdash {
+
+bool application_instance_valid(const IZAV_DASH_PB_OPEN_PARAM_T* options) {
+  return options != nullptr && options->drm_instance != 0 &&
+         query_instance(options->drm_instance) == kQueryValid;
+}
+
+uint32_t set_up_drm_record(uint32_t handle, IZavDashPb_Drm_INFO_T* drm,
+                           const IZAV_DASH_PB_OPEN_PARAM_T* options, bool instance_valid) {
+  IZavDashPb_Drm_reset_DRM(handle, drm);
+  *drm = IZavDashPb_Drm_INFO_T{};
+  drm->i4ProcessResult = kNoProcessResult;
+  if (options == nullptr) {
+    DASH_LOG_MAIN_AS("IZavDashPb_Drm_ParamInit", "bakend Has no  USER_AGENT\n");
+    return kParamInitOk;
+  }
+  take_application_instance(options->drm_instance, instance_valid, drm);
+  if (!copy_options(*options, drm)) {
+    free_parameters(drm);
+    return kParamInitNoMemory;
+  }
+  drm->eDrmType = options->eDrmType;
+  return kParamInitOk;
+}
 
 uint32_t reset_drm_record(uint32_t handle, IZavDashPb_Drm_INFO_T& drm) {
   const uint32_t instance = drm.is_DashOpenDRM != 0 ? drm.u4DrmHandle : 0;

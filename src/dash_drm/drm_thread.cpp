@@ -34,7 +34,6 @@ constexpr uint32_t kRunNotLaunched = 1;
 constexpr uint32_t kRunBadHandle = 4;
 constexpr int32_t kLaunchOk = 0;
 constexpr int32_t kLaunchFailed = 1;
-constexpr uint32_t kNoMessageTarget = 0xFFFFFFFFu;  // -1: run the flow, send no answer
 constexpr long kPollNs = 100L * 1000 * 1000;
 constexpr long kPauseAfterFlowNs = 500L * 1000 * 1000;
 constexpr long kNsPerSecond = 1000L * 1000 * 1000;
@@ -111,8 +110,13 @@ void requeue(const DrmJob& job) {
 
 enum class JobOutcome { kAnswered, kFlowRan, kDeferred, kDropped };
 
+bool post_to(const DrmJob& job, bool licence_flow) {
+  if (job.target == kDrmAnswerOpening) return drm_host::post_opening_answer(job.handle);
+  return drm_host::post_answer(job.handle, licence_flow);
+}
+
 void post_answer(const DrmJob& job, bool licence_flow, uint32_t generation) {
-  if (drm_host::post_answer(job.handle, licence_flow)) {
+  if (post_to(job, licence_flow)) {
     if (licence_flow)
       DASH_LOG_INFO_AS("drm_thread_main", "MSG to Main (DRM type)!! \n");
     else
@@ -146,11 +150,16 @@ JobOutcome run_job(const DrmJob& job) {
     result = run_flow(flow);
     DASH_LOG_INFO_AS("drm_thread_main", "DRM error type is %d \n", static_cast<int>(*result));
   }
-  const bool answer = job.target != kNoMessageTarget;
+  const bool answer = job.target != kDrmAnswerNone;
   if (!answer) DASH_LOG_ERROR_AS("drm_thread_main", "main-thread Msg ID is error\n");
-  // The no-DRM answer still marks the hand-over pending; its result field is left as it was.
-  if (!commit_flow(flow, false, answer ? std::optional<uint32_t>(result.value_or(0)) : result))
+  // The no-DRM answer still marks the hand-over pending; its result field is left as it was. An
+  // opening's flow leaves its content URL in the playback's URL, as one run in place does.
+  const bool in_place = job.target == kDrmAnswerOpening;
+  if (!commit_flow(flow, in_place, answer ? std::optional<uint32_t>(result.value_or(0)) : result))
     return JobOutcome::kDropped;
+  // The post waits while the queue is full, and the control thread, which empties it, may be
+  // waiting for this flow's turn to run one in place.
+  one_flow.unlock();
   if (answer) post_answer(job, licence_flow, flow.generation);
   return licence_flow ? JobOutcome::kFlowRan : JobOutcome::kAnswered;
 }

@@ -218,6 +218,12 @@ struct MarlinInstance {
   uint32_t instance = 0;
 };
 
+// The playback's DRM work was cancelled while the flow waited for its turn: a failed processing.
+uint32_t turn_not_taken(LicenceFlow& flow) {
+  DASH_LOG_ERROR_AS(kFlowFunction, "DRM process error\n");
+  return fail_releasing(flow, kFlowFailed);
+}
+
 // Starts the processing and waits for its completion; false when it did not start or the wait
 // was cancelled (logged as a failed processing).
 bool process_and_wait(LicenceFlow& flow, uint32_t instance, ZAVDRM_PROCESS_PARAM_T* block,
@@ -248,7 +254,8 @@ uint32_t fetch_licence(LicenceFlow& flow, uint32_t instance) {
 
 uint32_t run_marlin_with_token(LicenceFlow& flow) {
   DASH_LOG_MAIN_AS(kFlowFunction, "marlin action token exist\n");
-  const std::lock_guard<std::mutex> turn(marlin_turn());
+  const MarlinTurn turn(flow.handle, flow.epoch);
+  if (!turn.taken()) return turn_not_taken(flow);
   MarlinInstance marlin(flow);
   if (agent_open(&marlin.instance, ZAVDRM_KIND_MARLIN, DashPb_Ctrl_DrmCallback_2) != kAgentOk) {
     marlin.instance = 0;
@@ -286,7 +293,8 @@ bool open_ms3_instance(MarlinInstance& marlin, uint32_t* result) {
 
 uint32_t run_ms3(LicenceFlow& flow) {
   DASH_LOG_MAIN_AS(kFlowFunction, "marlin MS3 content exist\n");
-  const std::lock_guard<std::mutex> turn(marlin_turn());
+  const MarlinTurn turn(flow.handle, flow.epoch);
+  if (!turn.taken()) return turn_not_taken(flow);
   MarlinInstance marlin(flow);
   uint32_t result = kFlowFailed;
   if (!open_ms3_instance(marlin, &result)) return result;

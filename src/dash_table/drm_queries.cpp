@@ -5,6 +5,7 @@
 #include "dash_table/record_memory.h"
 #include "dash_table/table.h"
 #include "runtime/allocator.h"
+#include "runtime/bounded_copy.h"
 #include "runtime/handle.h"
 #include "runtime/log.h"
 
@@ -98,8 +99,7 @@ IZAV_DASH_MARLIN_DRM_T* copy_content_id(const char* contentId) {
     return nullptr;
   }
   copy->u4ContentIdSize = 1;
-  std::strncpy(copy->pau1ContentIds[0], contentId, kContentIdSize - 1);
-  copy->pau1ContentIds[0][kContentIdSize - 1] = '\0';
+  copy_bounded(copy->pau1ContentIds[0], contentId);
   return copy;
 }
 
@@ -122,6 +122,13 @@ bool has_content_id(const IZAV_DASH_MARLIN_DRM_T* parts, uint32_t j) {
 
 bool has_header(const IZAV_DASH_PLAYREADY20_DRM_T* parts, uint32_t j) {
   return parts != nullptr && parts[j].u4HeaderLen != 0 && parts[j].pu1Header != nullptr;
+}
+
+// True when fill_pair would fill a pair from the record.
+bool yields_pair(const IZAV_DASH_DRM_T& drm) {
+  for (uint32_t j = 0; j < drm.u4ContentProtectionSize; ++j)
+    if (has_content_id(drm.ptMarlin, j) || has_header(drm.ptPlayReady20, j)) return true;
+  return false;
 }
 
 // Fills `pair` from every descriptor of one record; a later descriptor's copy replaces an earlier
@@ -172,10 +179,14 @@ uint32_t IZavDashPb_Table_getDRMInfo(uint32_t handle, IZAV_DASH_DRM_INFO_T* pair
   }
   uint32_t filled = 0;
   bool out_of_memory = false;
+  bool too_many = false;
   zavdash::walk_drm_records(zavdash::first_period(handle),
                             [&](const IZAV_DASH_DRM_T& drm, size_t kind, size_t level) {
-                              if (filled == zavdash::kDrmInfoPairCapacity) return false;
                               if (!zavdash::takes_part(drm, kind, level)) return true;
+                              if (filled == zavdash::kDrmInfoPairCapacity) {
+                                too_many = zavdash::yields_pair(drm);
+                                return !too_many;
+                              }
                               IZAV_DASH_DRM_INFO_T& pair = pairs[filled];
                               if (!zavdash::fill_pair(drm, kind, level, pair)) {
                                 out_of_memory = true;
@@ -185,6 +196,12 @@ uint32_t IZavDashPb_Table_getDRMInfo(uint32_t handle, IZAV_DASH_DRM_INFO_T* pair
                                 ++filled;
                               return true;
                             });
+  if (too_many) {
+    // Keys for only some of the records would leave the rest without: none are handed out.
+    DASH_LOG_ERROR("more than %u protected records\n", zavdash::kDrmInfoPairCapacity);
+    for (uint32_t i = 0; i < filled; ++i) zavdash::free_pair(pairs[i]);
+    return 1;
+  }
   if (out_of_memory) {
     DASH_LOG_ERROR("not enough memory\n");
     for (uint32_t i = 0; i <= filled && i < zavdash::kDrmInfoPairCapacity; ++i)

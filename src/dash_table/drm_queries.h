@@ -15,7 +15,8 @@
 
 namespace zavdash {
 
-// The number of pairs that the DRM flow provides; records beyond it are left out.
+// The number of pairs that the DRM flow provides; a presentation with more protected records
+// gets none.
 inline constexpr uint32_t kDrmInfoPairCapacity = 64;
 
 }  // namespace zavdash
@@ -37,7 +38,8 @@ uint32_t IZavDashPb_Table_DrmExist(uint32_t handle);
 
 // Fills `pairs` (kDrmInfoPairCapacity of them, cleared by the caller) with copies from the
 // protected records and `*count` with the number filled. 0 done (count 0 without table,
-// presentation or period); 4 for a handle of 4 or more or a missing output; 1 out of memory, when
-// every copy made so far is released again, the pairs are cleared and the count is not written.
+// presentation or period); 4 for a handle of 4 or more or a missing output; 1 out of memory, or
+// more protected records than the pairs hold, when every copy made so far is released again, the
+// pairs are cleared and the count is not written.
 uint32_t IZavDashPb_Table_getDRMInfo(uint32_t handle, IZAV_DASH_DRM_INFO_T* pairs, uint32_t* count);
 }

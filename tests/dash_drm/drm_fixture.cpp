@@ -1,7 +1,9 @@
 #include "dash_drm/drm_fixture.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "dash_table/parser_glue.h"
 #include "dash_table/table.h"
@@ -9,6 +11,7 @@
 #include "mpd_builder/parser_glue.h"
 #include "mpd_parser/parsed_mpd.h"
 #include "runtime/message_queue.h"
+#include "support/wait.h"
 
 namespace zavdash::test {
 namespace {
@@ -112,6 +115,21 @@ IZavDashPb_MSG_T DrmTest::receive() {
   IZavDashPb_MSG_T message{};
   IZavDashPb_MSGRCV(0, &message, 0);
   return message;
+}
+
+bool DrmTest::receive_in_time(IZavDashPb_MSG_T* message) {
+  std::atomic<bool> arrived{false};
+  std::thread receiver([&] {
+    IZavDashPb_MSGRCV(0, message, 0);
+    arrived = true;
+  });
+  const bool in_time = wait_until([&] { return arrived.load(); });
+  if (!in_time) {
+    const IZavDashPb_MSG_T wake{0, 0};  // ends the receiver's wait
+    IZavDashPb_MSGSND(0, &wake);
+  }
+  receiver.join();
+  return in_time;
 }
 
 int32_t DrmTest::run_on_drm_thread() {

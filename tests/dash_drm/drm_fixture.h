@@ -63,6 +63,8 @@ class DrmTest : public ::testing::Test {
   int32_t run_on_drm_thread();
   // The next module message, whatever it is.
   IZavDashPb_MSG_T receive();
+  // The same, or false when none comes within the wait's limit.
+  bool receive_in_time(IZavDashPb_MSG_T* message);
 };
 
 }  // namespace zavdash::test

@@ -1,11 +1,15 @@
 // The DRM thread, the licence flows through the loaded agent stand-in, and the hand-over of their
 // outcome to the player back-end.
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "dash_ctrl/player/drm_handover.h"
+#include "dash_drm/completion_slot.h"
 #include "dash_drm/drm_agent.h"
 #include "dash_drm/drm_fixture.h"
+#include "dash_drm/drm_work.h"
 #include "support/wait.h"
 #include "zavdash/app_events.h"
 
@@ -237,18 +241,70 @@ TEST_F(DrmFlowTest, SilentAgentIsCancelledByTerminate) {
   EXPECT_EQ(zavdrm_test_counts().closed, 1u);
 }
 
-TEST_F(DrmFlowTest, ALateCompletionStillEndsTheFlow) {
+// Marlin flows share the agent's one completion, so a second one waits for the first; Close of
+// its playback ends that wait too, before it has asked the agent for anything.
+TEST_F(DrmFlowTest, WaitForTheMarlinTurnIsCancelledByClose) {
+  constexpr uint32_t kOther = 2;
+  give_token("token");
+  build_table(protection(kMarlin));
+  zavdrm_test_set_completion(ZAVDRM_TEST_COMPLETE_NEVER, 0);
+  ASSERT_EQ(IZavPb_DrmThread_run(kHandle, &drm(), 1, playback().mpd_url, 0), 0u);
+  ASSERT_TRUE(wait_until([] { return zavdrm_test_counts().processed[ZAVDRM_KIND_MARLIN] == 1; }));
+
+  dash_ctrl_handle& other = g_dash_ctrl.handles[kOther];
+  char token[] = "other-token";
+  IZAV_DASH_PB_OPEN_PARAM_T options{};
+  options.eDrmType = IZAV_DASH_DRM_MARLIN;
+  options.action_token = token;
+  {
+    const ControllerLock lock(__func__);
+    other = dash_ctrl_handle{};
+    other.hanle_used = 1;
+    other.hanle_status = kStatusOpening;
+    ASSERT_EQ(IZavDashPb_Drm_ParamInit(kOther, &other.drm_param, &options), 0u);
+  }
+  std::atomic<uint32_t> result{kFlowOk};
+  std::atomic<bool> ended{false};
+  std::thread in_place([&] {
+    result = IZavDashPb_Drm_DRMflow(kOther, &other.drm_param, 1, 0);
+    ended = true;
+  });
+  EXPECT_TRUE(wait_until([] { return marlin_turn_waiters() == 1; }));
+  {
+    const ControllerLock lock(__func__);
+    IZavDashPb_Drm_reset_DRM(kOther, &other.drm_param);  // what Close does
+  }
+  EXPECT_TRUE(wait_until([&] { return ended.load(); })) << "Close did not end the wait";
+  in_place.join();
+  EXPECT_EQ(result.load(), kFlowFailed);
+  EXPECT_EQ(zavdrm_test_counts().processed[ZAVDRM_KIND_MARLIN], 1u);
+  EXPECT_EQ(zavdrm_test_counts().opened, 1u);
+  const ControllerLock lock(__func__);
+  other = dash_ctrl_handle{};
+}
+
+// The run request is taken with its job, so a request made while the flow waits for the agent is
+// kept: it runs once the first answer has been handed over.
+TEST_F(DrmFlowTest, ALateCompletionEndsTheFlowAndARequestMadeMeanwhileIsKept) {
   give_token("token");
   give_marlin_licence("urn:marlin:kid:0c");
   build_table(protection(kMarlin));
   zavdrm_test_set_completion(ZAVDRM_TEST_COMPLETE_ON_RELEASE, 0);
   ASSERT_EQ(IZavPb_DrmThread_run(kHandle, &drm(), 1, playback().mpd_url, 0), 0u);
   ASSERT_TRUE(wait_until([] { return zavdrm_test_counts().waiting_completions == 1; }));
+  ASSERT_EQ(IZavPb_DrmThread_run(kHandle, &drm(), 1, playback().mpd_url, 0), 0u);
   zavdrm_test_release_completion();
   const IZavDashPb_MSG_T message = receive();
   EXPECT_EQ(message.msgtype, DASH_CTRL_SETENCRYPTINFO);
   EXPECT_EQ(drm().i4DrmErrorType, 0);
   EXPECT_EQ(drm().lorq_drm.ui1_valid_cnt, 1);
+
+  handle_encrypt_info_message(kHandle);
+  IZavDashPb_MSG_T next{};
+  ASSERT_TRUE(receive_in_time(&next)) << "the request made meanwhile was lost";
+  // The Marlin flow released the record's parameters: nothing more to run.
+  EXPECT_EQ(next.msgtype, DASH_CTRL_NO_DRM_MSG);
+  EXPECT_EQ(zavdrm_test_counts().processed[ZAVDRM_KIND_MARLIN], 1u);
 }
 
 TEST_F(DrmFlowTest, RequestsAreRefusedForABadHandleOrAStoppedThread) {

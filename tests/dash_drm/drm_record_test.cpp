@@ -1,7 +1,9 @@
 // The DRM record and the kind decision, through the loaded agent stand-in.
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "dash_ctrl/player/drm_handover.h"
 #include "dash_drm/drm_fixture.h"
 #include "zavdash/dash_module.h"
 
@@ -126,6 +128,81 @@ TEST_F(DrmRecordTest, ResetClosesOnlyTheModulesInstanceAndOnlyOnce) {
   }
   EXPECT_EQ(zavdrm_test_counts().application_closes, 0u);
   EXPECT_EQ(zavdrm_test_counts().closed, 1u);
+}
+
+// The encrypt information's entries change their layout with the mode: a Marlin entry's key id
+// lies where a PlayReady entry keeps its content-id pointer. Only the copies the record made are
+// freed, whatever the mode has become, and set-up clears the whole record.
+TEST_F(DrmRecordTest, ClearingFreesOnlyTheContentIdCopiesWhateverTheModeBecame) {
+  ZAVDRM_INFO_T licence{};
+  licence.au1Bytes[ZAVDRM_MARLIN_COUNT_OFFSET] = 2;
+  for (int entry = 0; entry < 2; ++entry) {
+    uint8_t* bytes =
+        licence.au1Bytes + ZAVDRM_MARLIN_ENTRIES_OFFSET + entry * ZAVDRM_MARLIN_ENTRY_SIZE;
+    bytes[0] = 1;
+    std::memcpy(bytes + 1, "urn:marlin:kid:01", 17);
+    std::memset(bytes + 1 + ZAVDRM_MARLIN_CONTENT_ID_SIZE, 0xab, 16);  // no pointer
+  }
+  const ControllerLock lock(__func__);
+  IZavDashPb_Drm_Copy_ZavDrm_Data(kHandle, &licence, &drm(), true);
+  ASSERT_EQ(drm().lorq_drm.ui1_valid_cnt, 2);
+  ASSERT_NE(drm().content_id_copies[1], nullptr);
+  drm().lorq_drm.eEncryptMode = IZAV_PB_CTRL_ENCRYPT_MODE_PLAYREADY_EX;
+  IZavDashPb_Drm_clear_CID(&drm());  // ASan sees a free of anything but the copies
+  EXPECT_EQ(drm().lorq_drm.eEncryptMode, IZAV_PB_CTRL_ENCRYPT_MODE_NONE);
+  EXPECT_EQ(drm().lorq_drm.ui1_valid_cnt, 0);
+  for (char* copy : drm().content_id_copies) EXPECT_EQ(copy, nullptr);
+
+  IZavDashPb_Drm_Copy_ZavDrm_Data(kHandle, &licence, &drm(), true);
+  drm().is_EncryptSet = 1;
+  drm().answer_pending = 1;
+  ASSERT_EQ(IZavDashPb_Drm_ParamInit(kHandle, &drm(), nullptr), 0u);
+  EXPECT_EQ(drm().lorq_drm.ui1_valid_cnt, 0);
+  EXPECT_EQ(drm().content_id_copies[0], nullptr);
+  EXPECT_EQ(drm().is_EncryptSet, 0);
+  EXPECT_EQ(drm().answer_pending, 0);
+}
+
+// Keys that come while the playback is stopped, or while Play is starting it, are handed over
+// and followed by code 7 all the same: Play pushes down nothing for keys it has not seen.
+TEST_F(DrmRecordTest, KeysAreHandedOverAndPushedDownInAnyStatusButFree) {
+  build_table(protection(kCommonEncryption));
+  size_t calls_before = 0;
+  for (uint32_t status : {kStatusStopped, kStatusOpenDone, kStatusPlaying}) {
+    SCOPED_TRACE(status);
+    {
+      const ControllerLock lock(__func__);
+      playback().hanle_status = status;
+      drm().eDrmType = IZAV_DASH_DRM_CENC;
+    }
+    ASSERT_EQ(run_on_drm_thread(), DASH_CTRL_SETENCRYPTINFO);
+    handle_encrypt_info_message(kHandle);
+    const std::vector<BackEndCall> calls = back_end_calls();
+    ASSERT_EQ(calls.size(), calls_before + 3);
+    EXPECT_EQ(calls[calls_before].name, "encrypt");
+    EXPECT_EQ(calls[calls_before].value, IZAV_PB_CTRL_ENCRYPT_MODE_CENC);
+    EXPECT_EQ(calls[calls_before + 2].name, "dash set");
+    EXPECT_EQ(calls[calls_before + 2].value, 7u);
+    calls_before = calls.size();
+  }
+}
+
+// A failed flow gives the content up, the live refresh included, which would bring the same
+// failure back at every refresh.
+TEST_F(DrmRecordTest, AFailedFlowAlsoEndsTheLiveRefresh) {
+  const int32_t refused[] = {-1};
+  zavdrm_test_set_playready_process_results(refused, 1);
+  build_table(playready("AQID"));
+  {
+    const ControllerLock lock(__func__);
+    drm().eDrmType = IZAV_DASH_DRM_PLAYREADY20;
+    g_dash_live_update[kHandle].active = 1;
+  }
+  ASSERT_EQ(run_on_drm_thread(), DASH_CTRL_SETENCRYPTINFO);
+  handle_encrypt_info_message(kHandle);
+  const ControllerLock lock(__func__);
+  EXPECT_EQ(g_dash_live_update[kHandle].active, 0);
+  EXPECT_EQ(playback().hanle_used, 1) << "the application closes it on event 107";
 }
 
 TEST_F(DrmRecordTest, KeyIdBecomesAMarlinContentId) {

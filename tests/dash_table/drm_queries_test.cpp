@@ -157,11 +157,20 @@ TEST_F(DrmQueriesTest, ALaterDescriptorReplacesTheCopyAndLongIdsAreCut) {
   EXPECT_EQ(header_of(pairs_[0]), "h2");
 }
 
-TEST_F(DrmQueriesTest, RecordsBeyondTheCapacityAreLeftOut) {
-  constexpr uint32_t kReps = kDrmInfoPairCapacity + 6;
+// Keys for only some of the records would leave the rest without: none are handed out.
+TEST_F(DrmQueriesTest, MoreRecordsThanTheCapacityGiveNone) {
+  constexpr uint32_t kReps = kDrmInfoPairCapacity + 1;
   IZAV_DASH_ADAPTATIONSET_T* sets = add_sets(false, 1, kReps);
   for (uint32_t r = 0; r < kReps; ++r)
     sets[0].ptRepresentations[r].ptDrm = make_drm(kPlayReady, {{"", "h" + std::to_string(r)}});
+  count_ = 5;
+  EXPECT_EQ(gather(), 1u);
+  EXPECT_EQ(count_, 5u);
+  for (const IZAV_DASH_DRM_INFO_T& pair : pairs_) EXPECT_EQ(pair.ptPlayReady20, nullptr);
+
+  // Exactly as many as the pairs hold are all handed out.
+  IZavDashPb_Table_free_DRM(sets[0].ptRepresentations[kReps - 1].ptDrm);
+  sets[0].ptRepresentations[kReps - 1].ptDrm = nullptr;
   ASSERT_EQ(gather(), 0u);
   ASSERT_EQ(count_, kDrmInfoPairCapacity);
   EXPECT_EQ(header_of(pairs_[kDrmInfoPairCapacity - 1]),

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/e2e_media.h"
@@ -352,22 +354,27 @@ TEST_F(DrmE2eTest, MarlinWithActionTokenHandsOverTheLicencesContentIds) {
 
 // An MS3 URL: without "#" the agent resolves it before the MPD is fetched, and the MPD comes
 // from the content URL it gives; with "#" the MPD comes from behind the "#" and the agent resolves
-// the whole URL on the DRM thread.
+// the whole URL on the DRM thread; when the location behind the "#" does not answer, the agent
+// resolves the whole URL first and the MPD comes from its content URL.
 TEST_F(DrmE2eTest, Ms3UrlWithAndWithoutHash) {
   const ZAVDRM_INFO_T licence = marlin_licence(kContentId, kKeyId);
   zavdrm_test_set_licence(ZAVDRM_KIND_MARLIN, &licence);
+  enum class Hash { kNone, kLocation, kMissingLocation };
   const struct {
     const char* name;
-    bool hash;
-  } cases[] = {{"without hash", false}, {"with hash", true}};
+    Hash hash;
+  } cases[] = {{"without hash", Hash::kNone},
+               {"with hash", Hash::kLocation},
+               {"with hash, location missing", Hash::kMissingLocation}};
   uint32_t tag = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string prefix = std::string("/ms3-") + (c.hash ? "hash" : "plain");
+    const std::string prefix = "/ms3-" + std::to_string(tag);
     const std::string mpd = serve(prefix, marlin(kContentId));
     zavdrm_test_set_content_url(mpd.c_str());
-    const std::string url = c.hash ? "ms3:" + origin_.url(prefix + "/licence.ms3") + "#" + mpd
-                                   : "ms3:" + origin_.url(prefix + "/licence.ms3");
+    std::string url = "ms3:" + origin_.url(prefix + "/licence.ms3");
+    if (c.hash == Hash::kLocation) url += "#" + mpd;
+    if (c.hash == Hash::kMissingLocation) url += "#" + origin_.url(prefix + "/gone.mpd");
     uint64_t drm_type = 0;
     const AtPushDown seen = play_through(url, tag, {});
     EXPECT_TRUE(g_events.wait_for_datum(tag, IZAV_DASH_PB_CTRL_EVENT_DRM_TYPE, &drm_type));
@@ -376,9 +383,9 @@ TEST_F(DrmE2eTest, Ms3UrlWithAndWithoutHash) {
     ASSERT_TRUE(seen.encrypt_given);
     EXPECT_EQ(seen.encrypt.value, IZAV_PB_CTRL_ENCRYPT_MODE_MARLIN);
     EXPECT_EQ(seen.encrypt.content_ids, std::vector<std::string>{kContentId});
+    EXPECT_EQ(zavdrm_test_counts().processed[ZAVDRM_KIND_MARLIN], tag) << "one processing each";
     ++tag;
   }
-  EXPECT_EQ(zavdrm_test_counts().processed[ZAVDRM_KIND_MARLIN], 2u);
 }
 
 TEST_F(DrmE2eTest, CommonEncryptionAndTheApplicationsEme) {
@@ -483,10 +490,10 @@ TEST_F(DrmE2eTest, FailedFlowsReportTheirDatum) {
 
 // ---- A silent agent -----------------------------------------------------------------------------
 
-// Disabled: an opening with an action token runs its licence flow on the control thread before
-// the MPD is fetched, so a silent agent holds up every other playback's opening (and the test
-// hangs). To be enabled once that flow no longer waits there.
-TEST_F(DrmE2eTest, DISABLED_SilentAgentHoldsUpNeitherAnotherPlaybackNorCloseAndTerminate) {
+// The opening's action-token flow waits for the agent on the DRM thread, not on the control
+// thread: while the agent stays silent another playback opens, plays and answers queries, and the
+// waiting playback's Close and Terminate return.
+TEST_F(DrmE2eTest, SilentAgentHoldsUpNeitherAnotherPlaybackNorCloseAndTerminate) {
   zavdrm_test_set_completion(ZAVDRM_TEST_COMPLETE_NEVER, 0);
   IZAV_DASH_PB_OPEN_PARAM_T marlin_options{};
   marlin_options.eDrmType = 0x3001;
@@ -505,19 +512,50 @@ TEST_F(DrmE2eTest, DISABLED_SilentAgentHoldsUpNeitherAnotherPlaybackNorCloseAndT
                 clear, &streams),
             kOk);
   EXPECT_EQ(streams, 1u);
+  // The waiting opening has not fetched its MPD: the token comes first.
+  EXPECT_EQ(origin_.request_count("/silent/manifest.mpd"), 0u);
+  EXPECT_EQ(g_events.count(1, IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE), 0u);
 
   // Closing the waiting playback ends its wait; the other one then gets its code 7 and plays on.
-  const uint32_t closed = close(silent);
-  EXPECT_TRUE(closed == kOk || (stop(silent) == kOk && close(silent) == kOk)) << closed;
+  EXPECT_EQ(close(silent), kOk);
   EXPECT_TRUE(g_events.wait_for(2, IZAV_DASH_PB_CTRL_EVENT_EOS));
   EXPECT_TRUE(at_push_down(player_of(clear)).pushed_down);
   EXPECT_EQ(stop_and_close(clear), kOk);
+  EXPECT_EQ(g_events.count(1, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED), 0u) << "closed, not failed";
 
-  // Terminate ends a wait too, with the playback still open.
-  open(serve("/silent-again", marlin(kContentId)), 3, marlin_options);
+  // Terminate refuses while a waiting playback is open, and ends once it is closed.
+  const uint32_t again = open(serve("/silent-again", marlin(kContentId)), 3, marlin_options);
   ASSERT_TRUE(test::wait_until([] { return zavdrm_test_counts().processed[0] == 2; }));
+  EXPECT_EQ(terminate(), IZAV_DASH_PB_ERROR_CODE_STATE);
+  EXPECT_EQ(close(again), kOk);
   EXPECT_EQ(terminate(), kOk);
   EXPECT_EQ(init(), kOk);
+}
+
+// Open asks the agent whether the application's instance is valid with no lock held: while that
+// answer is late, other operations go on.
+TEST_F(DrmE2eTest, ALateAnswerForTheApplicationsInstanceHoldsUpNoOperation) {
+  IZAV_DASH_PB_OPEN_PARAM_T options{};
+  options.eDrmType = 0x4000;  // the application's EME
+  options.drm_instance = zavdrm_test_application_instance(ZAVDRM_KIND_PLAYREADY, 1);
+  const std::string url = serve("/late-query", common_encryption() + protection(kClearKey));
+  zavdrm_test_hold_queries(1);
+  uint32_t handle = 0;
+  std::thread opener([&] { handle = open(url, 1, options); });
+  EXPECT_TRUE(test::wait_until([] { return zavdrm_test_counts().waiting_queries == 1; }));
+  std::atomic<bool> answered{false};
+  std::thread query([&] {
+    uint32_t streams = 0;
+    operation_of<decltype(&IZavDashPb_Ctrl_GetVideoStreamNum)>(kGetVideoStreamNum)(0, &streams);
+    answered = true;
+  });
+  EXPECT_TRUE(test::wait_until([&] { return answered.load(); })) << "it waited for the agent";
+  zavdrm_test_hold_queries(0);
+  query.join();
+  opener.join();
+  ASSERT_TRUE(g_events.wait_for(1, IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE));
+  EXPECT_EQ(at_push_down(player_of(handle)).instance, options.drm_instance);
+  EXPECT_EQ(close(handle), kOk);
 }
 
 // ---- The log ------------------------------------------------------------------------------------

@@ -64,14 +64,23 @@ bool take_durations(Opening& opening) {
   return true;
 }
 
+// Keys that a licence flow left in the record are handed over here, unless the DRM thread's
+// answer brings them to the control thread. An application's own instance is handed over as the
+// control thread's opening does it, code 7 included: no DRM thread answer follows for it.
 bool hand_deferred_encryption(Opening& opening) {
-  ControllerLock lock(kFunction);
-  if (!still_opening(opening)) return false;
-  RefreshJob job = refresh_job_of(opening.handle, 0);
-  if (g_dash_ctrl.handles[opening.handle].drm_param.lorq_drm.eEncryptMode == 0) return true;
-  if (hand_encryption_again(job, lock)) return true;
-  opening.cancelled = true;  // the step released the playback itself
-  return false;
+  {
+    ControllerLock lock(kFunction);
+    if (!still_opening(opening)) return false;
+    const IZavDashPb_Drm_INFO_T& drm = g_dash_ctrl.handles[opening.handle].drm_param;
+    if (drm.is_ApsetDRM == 0) {
+      if (drm.lorq_drm.eEncryptMode == IZAV_PB_CTRL_ENCRYPT_MODE_NONE) return true;
+      RefreshJob job = refresh_job_of(opening.handle, 0);
+      if (hand_encryption_again(job, lock)) return true;
+      opening.cancelled = true;  // the step released the playback itself
+      return false;
+    }
+  }
+  return hand_encryption(opening);
 }
 
 void report_audio_rate(Opening& opening) {

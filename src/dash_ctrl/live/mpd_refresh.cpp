@@ -44,8 +44,8 @@ struct SeekRange {
 };
 static_assert(sizeof(SeekRange) == 16, "the application's layout");
 
-// F1 and F3: the live handling of an open playback ends, and the playback goes on as static;
-// a deferred opening fails.
+// A failed download or table update: the live handling of an open playback ends, and the
+// playback goes on as static; a deferred opening fails.
 void end_live_handling(RefreshJob& job, ControllerLock& lock, uint64_t event, uint64_t datum,
                        const char* message) {
   IZAV_DASH_PB_LIVE_UPDATE_T& record = g_dash_live_update[job.handle];
@@ -65,7 +65,7 @@ void end_live_handling(RefreshJob& job, ControllerLock& lock, uint64_t event, ui
   DashPb_Notify_App(static_cast<uint32_t>(event), datum, job.handle);
 }
 
-// F4: the MPD has no content. A playback that plays keeps its table and goes on; an opening
+// The MPD has no content. A playback that plays keeps its table and goes on; an opening
 // that waits for content waits on.
 void note_empty_mpd(RefreshJob& job, ControllerLock& lock) {
   IZAV_DASH_PB_LIVE_UPDATE_T& record = g_dash_live_update[job.handle];
@@ -127,10 +127,13 @@ bool resynchronise_clock(RefreshJob& job, ControllerLock& lock) {
   uint8_t head = 0;
   const bool has_source = DashPb_Table_getUTCTimingUrl(job.handle, url, &head) == 0;
   if (has_source) {
+    ClockAnchor anchor;
     lock.release();
-    anchor_clock_to_source(job.handle, url, head);
+    const bool fetched = fetch_source_anchor(job.handle, url, head, anchor);
     lock.reacquire();
+    // The answer belongs to the playback it was asked for, not to one opened since.
     if (!job.same_playback()) return false;
+    if (fetched) publish_source_anchor(job.handle, anchor);
   }
   IZavDashPb_Table_GetNtpOffsetTime(job.handle);
   return true;

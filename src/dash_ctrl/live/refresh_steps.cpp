@@ -1,5 +1,6 @@
 #include "dash_ctrl/live/refresh_steps.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "dash_ctrl/live/live_pacing.h"
 #include "dash_ctrl/playback/notify.h"
 #include "dash_ctrl/playback/release.h"
+#include "dash_ctrl/player/drm_handover.h"
 #include "dash_drm/drm_integration.h"
 #include "dash_table/drm_queries.h"
 #include "mpd_fetcher/fetcher.h"
@@ -26,6 +28,7 @@ namespace {
 constexpr const char* kFunction = kLiveThreadFunction;
 constexpr int32_t kBackEndOk = 0;
 constexpr uint32_t kTimeFetched = 0;
+constexpr uint32_t kTableProtected = 0;
 // A slot busy with an on-request xlink of the same playback frees itself within a transfer.
 constexpr int kBusySlotAttempts = 50;
 constexpr std::chrono::milliseconds kBusySlotPause{20};
@@ -79,6 +82,40 @@ uint64_t reported_flow_result(uint32_t result) {
   return IZAV_DASH_PB_OPEN_FAILED_STREAM;
 }
 
+// A refresh that brings no keys keeps those handed over before: a Marlin flow has used its token
+// up, and its keys stay good for the playback. Without any, protected content fails.
+bool accept_no_new_keys(RefreshJob& job, ControllerLock& lock) {
+  IZavDashPb_Drm_INFO_T& drm = g_dash_ctrl.handles[job.handle].drm_param;
+  if (drm.handed_encrypt_mode != IZAV_PB_CTRL_ENCRYPT_MODE_NONE) return true;
+  drm.is_EncryptSet = 0;
+  if (drm.is_ApsetDRM != 0 || IZavDashPb_Table_DrmExist(job.handle) != kTableProtected) return true;
+  lock.release();
+  DashPb_Notify_App(IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED, IZAV_DASH_PB_OPEN_FAILED_STREAM,
+                    job.handle);
+  DASH_LOG_ERROR_AS(kFunction, "drm info exist but not key info\n");
+  lock.reacquire();
+  if (job.same_playback()) release_playback(job.handle, kFunction);
+  lock.release();
+  return false;
+}
+
+bool hand_keys_again(RefreshJob& job, ControllerLock& lock) {
+  dash_ctrl_handle& playback = g_dash_ctrl.handles[job.handle];
+  IZavDashPb_Drm_INFO_T& drm = playback.drm_param;
+  TakenKeys keys;
+  keys.take_from(drm);
+  drm.is_EncryptSet = 1;
+  drm.handed_encrypt_mode = keys.info.eEncryptMode;
+  const uint32_t player = playback.pbHandle;
+  const uint32_t instance = drm.u4DrmHandle;
+  lock.release();
+  const bool given = IZavPb_Ctrl_SetEncryptInfo(player, &keys.info) == kBackEndOk &&
+                     IZavPb_Ctrl_SetDrmHandle(player, instance) == kBackEndOk;
+  lock.reacquire();
+  if (!job.same_playback()) return false;
+  return given || fail_playback(job, lock, IZAV_DASH_PB_OPEN_FAILED_STREAM);
+}
+
 }  // namespace
 
 bool RefreshJob::same_playback() const {
@@ -128,46 +165,32 @@ bool fail_licence_flow(RefreshJob& job, ControllerLock& lock, uint32_t result) {
   return fail_playback(job, lock, static_cast<uint32_t>(reported_flow_result(result)));
 }
 
+// Keys that the DRM thread has committed are the control thread's to hand over, followed by its
+// code 7: taken here, they would leave its message without keys and the playback torn down.
 bool hand_encryption_again(RefreshJob& job, ControllerLock& lock) {
-  dash_ctrl_handle& playback = g_dash_ctrl.handles[job.handle];
-  IZavDashPb_Drm_INFO_T& drm = playback.drm_param;
-  drm.is_EncryptSet = 0;
-  if (drm.lorq_drm.eEncryptMode == 0) {
-    if (drm.is_ApsetDRM != 0 || IZavDashPb_Table_DrmExist(job.handle) != 0) return true;
-    lock.release();
-    DashPb_Notify_App(IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED, IZAV_DASH_PB_OPEN_FAILED_STREAM,
-                      job.handle);
-    DASH_LOG_ERROR_AS(kFunction, "drm info exist but not key info\n");
-    lock.reacquire();
-    if (job.same_playback()) release_playback(job.handle, kFunction);
-    lock.release();
-    return false;
-  }
-  drm.is_EncryptSet = 1;
-  drm.handed_encrypt_mode = drm.lorq_drm.eEncryptMode;
-  IZAV_PB_CTRL_ENCRYPT_INFO_T info;
-  std::memcpy(&info, &drm.lorq_drm, sizeof(info));
-  const uint32_t player = playback.pbHandle, instance = drm.u4DrmHandle;
-  lock.release();
-  const bool given = IZavPb_Ctrl_SetEncryptInfo(player, &info) == kBackEndOk &&
-                     IZavPb_Ctrl_SetDrmHandle(player, instance) == kBackEndOk;
-  lock.reacquire();
-  if (!job.same_playback()) return false;
-  if (!given) return fail_playback(job, lock, IZAV_DASH_PB_OPEN_FAILED_STREAM);
-  IZavDashPb_Drm_clear_CID(&g_dash_ctrl.handles[job.handle].drm_param);
-  return true;
+  const IZavDashPb_Drm_INFO_T& drm = g_dash_ctrl.handles[job.handle].drm_param;
+  if (drm.answer_pending != 0) return true;
+  if (drm.lorq_drm.eEncryptMode == IZAV_PB_CTRL_ENCRYPT_MODE_NONE)
+    return accept_no_new_keys(job, lock);
+  return hand_keys_again(job, lock);
 }
 
-void anchor_clock_to_source(uint32_t handle, const char* url, uint8_t head_request) {
-  if (std::strlen(url) <= kShortestTimeSourceUrl) return;
+bool fetch_source_anchor(uint32_t handle, const char* url, uint8_t head_request,
+                         ClockAnchor& anchor) {
+  if (std::strlen(url) <= kShortestTimeSourceUrl) return false;
   uint64_t utc_s = 0;
   if (get_trusted_time(&utc_s, url, head_request != 0, playback_tls(handle), TimeFetchLimits{}) !=
       kTimeFetched)
-    return;
+    return false;
+  anchor.start_utc_s = static_cast<int64_t>(std::min<uint64_t>(utc_s, INT64_MAX));
+  anchor.raw_start_s = raw_clock_seconds();
+  return true;
+}
+
+void publish_source_anchor(uint32_t handle, const ClockAnchor& anchor) {
   IZavDashPb_Time_INFO_T& clock = g_time_info[handle];
   const std::lock_guard<std::mutex> guard(clock.anchor_lock);
-  clock.anchor.start_utc_s = static_cast<int64_t>(utc_s);
-  clock.anchor.raw_start_s = raw_clock_seconds();
+  clock.anchor = anchor;
 }
 
 uint64_t truncated_ms(double ms) {

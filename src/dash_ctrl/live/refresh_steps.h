@@ -8,6 +8,7 @@
 
 #include "dash_ctrl/controller_lock.h"
 #include "dash_ctrl/controller_state.h"
+#include "runtime/clock.h"
 
 namespace zavdash {
 
@@ -37,12 +38,18 @@ bool fail_playback(RefreshJob& job, ControllerLock& lock, uint32_t reason);
 // A failed licence flow: event 101 with the flow's result where the application knows it.
 bool fail_licence_flow(RefreshJob& job, ControllerLock& lock, uint32_t result);
 // Hands the encrypt information and the agent instance to the back-end when the record holds
-// any; protection signalled without key information fails the playback.
+// any, unless the DRM thread's answer waits for the control thread, which hands it over itself.
+// Protection signalled without key information fails the playback, unless keys were handed over
+// before: those stay, and so does `is_EncryptSet`.
 bool hand_encryption_again(RefreshJob& job, ControllerLock& lock);
 
-// Anchors the handle's clock to the time of the UTC timing source; a failed request keeps the
-// clock. Without the mutex.
-void anchor_clock_to_source(uint32_t handle, const char* url, uint8_t head_request);
+// The time of the UTC timing source and the raw clock at its answer, fetched without the mutex;
+// false when the request failed, and the clock is then to be kept.
+bool fetch_source_anchor(uint32_t handle, const char* url, uint8_t head_request,
+                         ClockAnchor& anchor);
+// Anchors the handle's clock to what fetch_source_anchor found. Under the mutex, once the
+// playback is known to be the one the time was fetched for.
+void publish_source_anchor(uint32_t handle, const ClockAnchor& anchor);
 
 // Milliseconds as a double, truncated into u64 and clamped.
 uint64_t truncated_ms(double ms);

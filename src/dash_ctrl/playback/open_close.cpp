@@ -140,13 +140,14 @@ struct OpenRequest {
   uint32_t tag;
   const IZAV_DASH_PB_OPEN_PARAM_T* options;
   const IZAV_DASH_PB_MPD_ANCHOR_T* anchors;
+  bool instance_valid;  // the agent's answer for the options' instance, asked with no lock held
 };
 
 // The set-up of a claimed record, every step under the mutex. The track index comes first, since
 // resetting it would erase the begin time that the options set.
 uint32_t fill_record(uint32_t handle, const OpenRequest& request) {
   dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
-  if (IZavDashPb_Drm_ParamInit(handle, &playback.drm_param, request.options) != 0)
+  if (set_up_drm_record(handle, &playback.drm_param, request.options, request.instance_valid) != 0)
     return IZAV_DASH_PB_ERROR_CODE_FAIL;
   if (std::strlen(request.url) >= kUrlBytes) {
     DASH_LOG_ERROR_AS("IZavDashPb_Ctrl_Open", "url %s is too long\n", request.url);
@@ -233,7 +234,8 @@ ZAVDASH_EXPORT uint32_t IZavDashPb_Ctrl_Open(uint32_t* handle, IZAV_DASH_PB_NOTI
   IZavDashPb_printCuttentTime("dash open start");
   DASH_LOG_MAIN("url = %s\n", url == nullptr ? "" : url);
   if (!zavdash::log_system_time()) return IZAV_DASH_PB_ERROR_CODE_NOT_INIT;
-  const zavdash::OpenRequest request{callback, url, tag, options, &anchors};
+  const zavdash::OpenRequest request{
+      callback, url, tag, options, &anchors, zavdash::application_instance_valid(options)};
   zavdash::ControllerLock lock(__func__);
   if (g_dash_ctrl.dash_ctrl_status != 1) return IZAV_DASH_PB_ERROR_CODE_NOT_INIT;
   if (!zavdash::request_complete(handle, request)) return IZAV_DASH_PB_ERROR_CODE_INVALID;

@@ -149,6 +149,7 @@ constexpr MessageRoute kRoutes[] = {
      false},
     {DASH_CTRL_SETENCRYPTINFO, handle_encrypt_info_message, Scope::kPlayback, false},
     {DASH_CTRL_NO_DRM_MSG, handle_no_drm_message, Scope::kPlayback, false},
+    {DASH_CTRL_OPEN_DRM_FLOW_MSG, handle_open_drm_flow_message, Scope::kPlayback, false},
 };
 
 const MessageRoute* route_of(int32_t id) {

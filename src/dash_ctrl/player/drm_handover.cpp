@@ -39,23 +39,14 @@ uint64_t drm_error_datum(int32_t result) {
   return kDrmErrorGeneral;
 }
 
-// What the hand-over took from the playback record. The content-id copies now belong here: the
-// back-end copies them during the call, and a Close meanwhile cannot free them under it.
+// What the hand-over took from the playback record.
 struct Handover {
-  Handover() = default;
-  ~Handover() {
-    for (char* copy : content_ids) IZavDashPb_free(copy);
-  }
-  Handover(const Handover&) = delete;
-  Handover& operator=(const Handover&) = delete;
-
   PlaybackTicket ticket{};
   uint32_t player = 0;
   int32_t result = 0;
   uint32_t instance = 0;
   bool application_instance = false;
-  IZAV_PB_CTRL_ENCRYPT_INFO_T info{};
-  char* content_ids[IZAV_PB_CTRL_ENCRYPT_ENTRY_COUNT] = {};
+  TakenKeys keys;
 };
 
 // The checks both handlers share, under the mutex; a refused message has released it. A message
@@ -84,8 +75,9 @@ bool admit(uint32_t handle, ControllerLock& lock, bool encrypt_message) {
   }
   // A stopped playback still takes its keys: Play pushes them down when it restarts.
   if (playback.hanle_status == kStatusFree || playback.releasing != 0) {
+    const uint32_t status = playback.hanle_status;  // a Close may change it once unlocked
     lock.release();
-    DASH_LOG_ERROR("hanle_status is wrong (%u)\n", playback.hanle_status);
+    DASH_LOG_ERROR("hanle_status is wrong (%u)\n", status);
     return false;
   }
   if (playback.drm_param.answer_pending != 0) return true;
@@ -105,10 +97,7 @@ void take_outcome(uint32_t handle, Handover& handover) {
   handover.instance = drm.u4DrmHandle;
   handover.application_instance = drm.is_ApsetDRM != 0;
   if (handover.result != kFlowOk || handover.player == 0) return;
-  handover.info = drm.lorq_drm;
-  std::memcpy(handover.content_ids, drm.content_id_copies, sizeof handover.content_ids);
-  std::memset(drm.content_id_copies, 0, sizeof drm.content_id_copies);
-  std::memset(&drm.lorq_drm, 0, sizeof drm.lorq_drm);
+  handover.keys.take_from(drm);
 }
 
 void finish(const PlaybackTicket& ticket) {
@@ -120,24 +109,6 @@ void notify(const PlaybackTicket& ticket, uint32_t event, uint64_t datum) {
   DashPb_Notify_App(event, datum, ticket.handle);
 }
 
-// The playback keeps its status and player; what it loaded from the MPD goes, and so does its
-// live refresh, which would otherwise bring the same keys back.
-void tear_down(const PlaybackTicket& ticket, bool release_drm) {
-  uint32_t opened_instance = 0;
-  {
-    const ControllerLock lock("DashPb_Drm_Handover");
-    if (!still_current(ticket)) return;
-    dash_ctrl_handle& playback = g_dash_ctrl.handles[ticket.handle];
-    if (release_drm) opened_instance = reset_drm_record(ticket.handle, playback.drm_param);
-    DashPb_Free_CommonSsl();
-    clear_playback_tls(ticket.handle);
-    DashPb_Free_HttpParam(playback.http_param);
-    IZavDashPb_Table_destroy(ticket.handle);
-    g_dash_live_update[ticket.handle].active = 0;
-  }
-  close_drm_instance(ticket.handle, opened_instance);
-}
-
 void report_failed_flow(const Handover& handover) {
   bool still_playing = false;
   update_playback(handover.ticket, "DashPb_Drm_Handover", [&](dash_ctrl_handle& playback) {
@@ -145,7 +116,7 @@ void report_failed_flow(const Handover& handover) {
   });
   if (still_playing)
     notify(handover.ticket, IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR, drm_error_datum(handover.result));
-  tear_down(handover.ticket, false);
+  give_up_protected_content(handover.ticket, false);
 }
 
 // The flag and the mode change together, so that the encryption query never answers a flag of one
@@ -158,15 +129,15 @@ void set_encrypt_state(const PlaybackTicket& ticket, uint8_t value, uint32_t mod
 }
 
 bool hand_keys_to_player(Handover& handover) {
-  const uint32_t mode = handover.info.eEncryptMode;
+  const uint32_t mode = handover.keys.info.eEncryptMode;
   set_encrypt_state(handover.ticket, 1, mode);
   notify(handover.ticket, IZAV_DASH_PB_CTRL_EVENT_ENCRYPT_MODE, mode);
-  if (IZavPb_Ctrl_SetEncryptInfo(handover.player, &handover.info) == kBackEndOk &&
+  if (IZavPb_Ctrl_SetEncryptInfo(handover.player, &handover.keys.info) == kBackEndOk &&
       IZavPb_Ctrl_SetDrmHandle(handover.player, handover.instance) == kBackEndOk)
     return true;
   DASH_LOG_ERROR_AS("handle_encrypt_info_message", "SetDrmType or SetDrmHnalde error!\n");
   notify(handover.ticket, IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR, kDrmErrorGeneral);
-  tear_down(handover.ticket, true);
+  give_up_protected_content(handover.ticket, true);
   return false;
 }
 
@@ -181,7 +152,7 @@ bool accept_no_keys(const Handover& handover) {
   if (!protected_without_keys) return true;
   notify(handover.ticket, IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR, kDrmErrorGeneral);
   DASH_LOG_ERROR_AS("handle_encrypt_info_message", "drm info exist but not key info\n");
-  tear_down(handover.ticket, true);
+  give_up_protected_content(handover.ticket, true);
   return false;
 }
 
@@ -199,9 +170,9 @@ void push_down(const PlaybackTicket& ticket, uint32_t player, const char* line) 
 
 void hand_over(Handover& handover) {
   DASH_LOG_INFO_AS("handle_encrypt_info_message", "drm encryptMode is (%d) \n",
-                   static_cast<int>(handover.info.eEncryptMode));
+                   static_cast<int>(handover.keys.info.eEncryptMode));
   set_encrypt_state(handover.ticket, 0, IZAV_PB_CTRL_ENCRYPT_MODE_NONE);
-  const bool keys = handover.info.eEncryptMode != IZAV_PB_CTRL_ENCRYPT_MODE_NONE;
+  const bool keys = handover.keys.info.eEncryptMode != IZAV_PB_CTRL_ENCRYPT_MODE_NONE;
   if (keys ? !hand_keys_to_player(handover) : !accept_no_keys(handover)) return;
   push_down(handover.ticket, handover.player,
             "DashPlayer Inform LORQ to push down buffer date & DRM case.\n");
@@ -236,6 +207,35 @@ void run_no_drm(uint32_t handle) {
 }
 
 }  // namespace
+
+TakenKeys::~TakenKeys() {
+  for (char* copy : content_ids_) IZavDashPb_free(copy);
+}
+
+void TakenKeys::take_from(IZavDashPb_Drm_INFO_T& drm) {
+  for (char* copy : content_ids_) IZavDashPb_free(copy);
+  info = drm.lorq_drm;
+  std::memcpy(content_ids_, drm.content_id_copies, sizeof content_ids_);
+  std::memset(drm.content_id_copies, 0, sizeof drm.content_id_copies);
+  std::memset(&drm.lorq_drm, 0, sizeof drm.lorq_drm);
+}
+
+// The live refresh goes too, as it would otherwise bring the same keys back.
+void give_up_protected_content(const PlaybackTicket& ticket, bool release_drm) {
+  uint32_t opened_instance = 0;
+  {
+    const ControllerLock lock("DashPb_Drm_Handover");
+    if (!still_current(ticket)) return;
+    dash_ctrl_handle& playback = g_dash_ctrl.handles[ticket.handle];
+    if (release_drm) opened_instance = reset_drm_record(ticket.handle, playback.drm_param);
+    DashPb_Free_CommonSsl();
+    clear_playback_tls(ticket.handle);
+    DashPb_Free_HttpParam(playback.http_param);
+    IZavDashPb_Table_destroy(ticket.handle);
+    g_dash_live_update[ticket.handle].active = 0;
+  }
+  close_drm_instance(ticket.handle, opened_instance);
+}
 
 void handle_encrypt_info_message(uint32_t handle) {
   DASH_LOG_INFO("Main recived MSG: Encrypt case !! \n");

@@ -1,6 +1,10 @@
 // The first half of the open flow: the checks of the open message, the MS3 URL, the MPD download
 // with its cookie, xlinks on load, the table build with the deferral of an empty live MPD, and
 // the DRM start. The second half is in open_flow_player.cpp.
+//
+// A licence flow that the opening needs before its MPD download and that asks the DRM agent runs
+// on the DRM thread, never here: the opening waits for it without holding up the control thread,
+// and the flow's answer (DASH_CTRL_OPEN_DRM_FLOW_MSG) carries it on where it stopped.
 #include "dash_ctrl/player/open_flow.h"
 
 #include <cstdio>
@@ -31,7 +35,6 @@ constexpr uint32_t kBuildDone = 0;
 constexpr uint32_t kBuildDynamicWithoutContent = PARSER_GLUE_DYNAMIC_WITHOUT_CONTENT;
 constexpr uint32_t kBuildParseFailed = PARSER_GLUE_PARSE_FAILED;
 constexpr uint32_t kDrmThreadQueued = 0;
-constexpr uint32_t kDrmThreadFlags = 0;
 constexpr uint32_t kLicenceFlowFlags = 0;
 constexpr size_t kUrlLimit = kUrlBytes - 1;
 
@@ -40,6 +43,15 @@ constexpr size_t kUrlLimit = kUrlBytes - 1;
 char g_drm_request_url[kHandleCount][kUrlBytes];
 // The URL as the open message found it, per handle.
 char g_backup_url[kHandleCount][kUrlBytes];
+
+// Where an opening that waits for its licence flow on the DRM thread goes on.
+enum class WaitingStage : uint8_t { kNone, kDirectFlow, kMs3Retry };
+struct WaitingOpening {
+  WaitingStage stage = WaitingStage::kNone;
+  uint32_t generation = 0;  // the playback's when it began to wait
+};
+// Per handle, under the controller mutex.
+WaitingOpening g_waiting[kHandleCount];
 
 // Results of a licence flow that reach the application as they are; any other becomes 12.
 constexpr uint32_t kDirectFlowResults[] = {1, 10, 12, 13, 14, 15, 16, 17, 18, 22};
@@ -115,8 +127,33 @@ bool split_ms3_url(Opening& opening) {
   return true;
 }
 
-// Runs the licence flow of the record's type on this thread; the flow takes the controller
-// mutex itself where it reads or commits the record.
+// The flow types that ask the agent, which may answer late or never.
+bool asks_the_agent(uint32_t drm_type) {
+  return drm_type == IZAV_DASH_DRM_PLAYREADY20 || drm_type == IZAV_DASH_DRM_MARLIN;
+}
+
+// Hands the record's licence flow to the DRM thread. The opening waits for its answer kept for
+// Close (false ends this message); a request refused fails it.
+bool wait_for_licence_flow(Opening& opening, WaitingStage stage) {
+  {
+    ControllerLock lock(__func__);
+    if (!still_opening(opening)) return false;
+    dash_ctrl_handle& playback = record_of(opening);
+    DASH_LOG_INFO("start to run drm flow \n");
+    // The thread reads the playback's own URL when it takes the job.
+    if (IZavPb_DrmThread_run(opening.handle, &playback.drm_param, playback.hanle_used, nullptr,
+                             kDrmAnswerOpening) == kDrmThreadQueued) {
+      g_waiting[opening.handle] = WaitingOpening{stage, opening.generation};
+      opening.keep_playback = true;
+      return false;
+    }
+  }
+  DASH_LOG_ERROR("run Drm thread error!!!\n");
+  return fail(opening, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED, IZAV_DASH_PB_OPEN_FAILED_GENERAL);
+}
+
+// Runs the licence flow of the record's type on this thread, for the types that do not ask the
+// agent; the flow takes the controller mutex itself where it reads or commits the record.
 uint32_t run_licence_flow(Opening& opening) {
   uint8_t used = 0;
   {
@@ -138,16 +175,25 @@ bool fail_licence_flow(Opening& opening, uint64_t datum) {
   return fail(opening, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED, datum);
 }
 
+bool direct_licence_flow_done(Opening& opening, uint32_t result) {
+  if (result == kLicenceFlowOk) return true;
+  return fail_licence_flow(opening, open_failed_datum(result, kDirectFlowResults));
+}
+
+// The application's own licence flow, or the MS3 URL without "#", before the MPD download.
 bool run_direct_licence_flow(Opening& opening) {
   if (opening.ms3_location) return true;
   {
     ControllerLock lock(__func__);
     if (!still_opening(opening)) return false;
-    if (record_of(opening).drm_param.is_ApsetDRM != 0) return true;
+    const IZavDashPb_Drm_INFO_T& drm = record_of(opening).drm_param;
+    if (drm.is_ApsetDRM != 0) return true;
+    if (asks_the_agent(drm.eDrmType)) {
+      lock.release();
+      return wait_for_licence_flow(opening, WaitingStage::kDirectFlow);
+    }
   }
-  const uint32_t result = run_licence_flow(opening);
-  if (result == kLicenceFlowOk) return true;
-  return fail_licence_flow(opening, open_failed_datum(result, kDirectFlowResults));
+  return direct_licence_flow_done(opening, run_licence_flow(opening));
 }
 
 bool check_mpd_url(Opening& opening) {
@@ -226,8 +272,19 @@ void download_ended(const Opening& opening) {
     g_dash_live_update[opening.handle].busy = 0;
 }
 
-// The MPD location after "#" did not answer: the agent resolves the whole MS3 URL instead.
-bool retry_ms3_download(Opening& opening, bool* downloaded) {
+bool mpd_downloaded(Opening& opening) {
+  IZavDashPb_printCuttentTime("dash download mpd end");
+  IZavDashPb_printCuttentTime("build table start");
+  ControllerLock lock(__func__);
+  if (!still_opening(opening)) return false;
+  IZAV_DASH_PB_LIVE_UPDATE_T& live = g_dash_live_update[opening.handle];
+  live.busy = live.update_required = live.forced_refresh = live.emsg_update_asked = 0;
+  return true;
+}
+
+// The MPD location after "#" did not answer: the agent resolves the whole MS3 URL instead, on the
+// DRM thread; its answer goes on with download_resolved_mpd.
+bool retry_ms3_download(Opening& opening) {
   DASH_LOG_MAIN("DashPlayer MS3 case, do new flow fail.then do old flow!!!\n");
   {
     ControllerLock lock(__func__);
@@ -236,35 +293,33 @@ bool retry_ms3_download(Opening& opening, bool* downloaded) {
     copy_url(record_of(opening).mpd_url, g_backup_url[opening.handle]);
     DASH_LOG_INFO("Base Url is %s\n", record_of(opening).mpd_url);
   }
-  const uint32_t result = run_licence_flow(opening);
+  return wait_for_licence_flow(opening, WaitingStage::kMs3Retry);
+}
+
+// The second download of the MS3 case, from the content URL that the licence flow resolved.
+bool download_resolved_mpd(Opening& opening, uint32_t result) {
   if (result != kLicenceFlowOk)
     return fail_licence_flow(opening, open_failed_datum(result, kMs3FlowResults));
-  if (!fetch_mpd(opening, downloaded)) return false;
+  bool downloaded = false;
+  if (!fetch_mpd(opening, &downloaded)) return false;
   download_ended(opening);
-  if (!*downloaded)
+  if (!downloaded)
     return fail(opening, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED, IZAV_DASH_PB_OPEN_FAILED_GENERAL);
   opening.ms3_location = false;
-  return true;
+  return mpd_downloaded(opening);
 }
 
 bool download_mpd(Opening& opening) {
   bool downloaded = false;
   if (!fetch_mpd(opening, &downloaded)) return false;
-  if (!downloaded && opening.ms3_location && !retry_ms3_download(opening, &downloaded))
-    return false;
+  if (!downloaded && opening.ms3_location) return retry_ms3_download(opening);
   if (!downloaded) {
     download_ended(opening);
     fail(opening, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED, IZAV_DASH_PB_OPEN_FAILED_GENERAL);
     DASH_LOG_ERROR("Open fail!!\n");
     return false;
   }
-  IZavDashPb_printCuttentTime("dash download mpd end");
-  IZavDashPb_printCuttentTime("build table start");
-  ControllerLock lock(__func__);
-  if (!still_opening(opening)) return false;
-  IZAV_DASH_PB_LIVE_UPDATE_T& live = g_dash_live_update[opening.handle];
-  live.busy = live.update_required = live.forced_refresh = live.emsg_update_asked = 0;
-  return true;
+  return mpd_downloaded(opening);
 }
 
 // The cookie that the MPD's server set replaces the playback's own. Its text is never logged.
@@ -382,7 +437,8 @@ bool start_drm(Opening& opening) {
     used = playback.hanle_used;
   }
   if (IZavPb_DrmThread_run(opening.handle, &record_of(opening).drm_param, used,
-                           g_drm_request_url[opening.handle], kDrmThreadFlags) == kDrmThreadQueued)
+                           g_drm_request_url[opening.handle],
+                           kDrmAnswerHandOver) == kDrmThreadQueued)
     return true;
   DASH_LOG_ERROR("run Drm thread error!!!\n");
   return fail_and_keep(opening, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED,
@@ -407,7 +463,29 @@ bool admit_open_message(uint32_t handle, Opening& opening) {
   }
   playback.open_message_taken = 1;
   playback.opening_in_flow = 1;
+  g_waiting[handle] = WaitingOpening{};
   opening = opening_of(handle);
+  return true;
+}
+
+// Takes the answer of the licence flow that the playback's opening waits for: its stage, and the
+// flow's result. A closed or replaced playback's answer is dropped.
+bool admit_licence_flow_answer(uint32_t handle, Opening& opening, WaitingStage* stage,
+                               uint32_t* result) {
+  ControllerLock lock(__func__);
+  if (IZavDashPb_Invalid_Handle(handle) != 0) return false;
+  dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
+  WaitingOpening& waiting = g_waiting[handle];
+  if (waiting.stage == WaitingStage::kNone || waiting.generation != playback.generation)
+    return false;
+  *stage = waiting.stage;
+  waiting = WaitingOpening{};
+  opening = opening_of(handle);
+  if (!still_opening(opening)) return false;
+  playback.opening_in_flow = 1;
+  playback.drm_param.answer_pending = 0;
+  *result = static_cast<uint32_t>(playback.drm_param.i4DrmErrorType);
+  opening.ms3_location = *stage == WaitingStage::kMs3Retry;
   return true;
 }
 
@@ -468,13 +546,38 @@ void take_dynamic_info(uint32_t handle) {
     copy_url(playback.mpd_url, resolved);
 }
 
+namespace {
+
+// The steps from the MPD's cookie to the end of the opening.
+bool open_downloaded_mpd(Opening& opening) {
+  return take_cookie(opening) && resolve_xlinks(opening) && build_table(opening) &&
+         start_drm(opening) && complete_opening(opening);
+}
+
+bool open_from_url_check(Opening& opening) {
+  return check_mpd_url(opening) && download_mpd(opening) && open_downloaded_mpd(opening);
+}
+
+}  // namespace
+
 void handle_open_message(uint32_t handle) {
   Opening opening;
   if (!admit_open_message(handle, opening)) return;
   const bool opened = check_ms3_url(opening) && split_ms3_url(opening) &&
-                      run_direct_licence_flow(opening) && check_mpd_url(opening) &&
-                      download_mpd(opening) && take_cookie(opening) && resolve_xlinks(opening) &&
-                      build_table(opening) && start_drm(opening) && complete_opening(opening);
+                      run_direct_licence_flow(opening) && open_from_url_check(opening);
+  if (!opened) finish_failed_opening(opening);
+  leave_playback(opening);
+}
+
+void handle_open_drm_flow_message(uint32_t handle) {
+  Opening opening;
+  WaitingStage stage = WaitingStage::kNone;
+  uint32_t result = kLicenceFlowOk;
+  if (!admit_licence_flow_answer(handle, opening, &stage, &result)) return;
+  const bool opened =
+      stage == WaitingStage::kDirectFlow
+          ? direct_licence_flow_done(opening, result) && open_from_url_check(opening)
+          : download_resolved_mpd(opening, result) && open_downloaded_mpd(opening);
   if (!opened) finish_failed_opening(opening);
   leave_playback(opening);
 }

@@ -34,6 +34,9 @@ struct Opening {
 
 // The handler of the open message on the control thread.
 void handle_open_message(uint32_t handle);
+// The handler of DASH_CTRL_OPEN_DRM_FLOW_MSG: the opening that waited for its licence flow on the
+// DRM thread goes on with the flow's result.
+void handle_open_drm_flow_message(uint32_t handle);
 
 // An opening for the playback as it is now. With the controller mutex held.
 Opening opening_of(uint32_t handle);
@@ -63,6 +66,9 @@ void report_stream_kinds(Opening& opening);       // event 111
 void report_mpd_info(Opening& opening);           // event 135
 // Status 3 unless the playback was closed meanwhile; then event 100.
 bool report_open_done(Opening& opening);
+// The encrypt information and agent instance of the record; an application's instance of the
+// pre-delivery kinds fixes the mode first, and any application's instance is followed by code 7.
+bool hand_encryption(Opening& opening);
 
 // The second half of the control thread's open flow, from the initial tracks to event 100.
 bool complete_opening(Opening& opening);

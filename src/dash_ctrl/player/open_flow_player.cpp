@@ -10,6 +10,7 @@
 #include "dash_ctrl/live/live_refresh.h"
 #include "dash_ctrl/playback/http_params.h"
 #include "dash_ctrl/playback/notify.h"
+#include "dash_ctrl/player/drm_handover.h"
 #include "dash_ctrl/player/open_flow.h"
 #include "dash_ctrl/player/player_callbacks.h"
 #include "dash_ctrl/player/track_selection.h"
@@ -434,29 +435,8 @@ bool give_encrypt_info(Opening& opening, EncryptHandOver& hand_over) {
   // The playback stays open for the application, which closes it on event 107.
   opening.keep_playback = true;
   notify(opening, IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR, IZAV_DASH_PB_OPEN_FAILED_STREAM);
+  give_up_protected_content(PlaybackTicket{opening.handle, opening.generation}, true);
   return false;
-}
-
-bool hand_encryption(Opening& opening) {
-  EncryptHandOver hand_over;
-  if (!gather_hand_over(opening, hand_over)) return false;
-  const bool pre_delivery =
-      hand_over.application_instance && (hand_over.drm_type == kEmePreDeliveryDrmType ||
-                                         hand_over.drm_type == IZAV_DASH_DRM_PLAYREADY20);
-  if (pre_delivery)
-    notify(opening, IZAV_DASH_PB_CTRL_EVENT_ENCRYPT_MODE, hand_over.info.eEncryptMode);
-  if ((!hand_over.application_instance || pre_delivery) && !give_encrypt_info(opening, hand_over))
-    return false;
-  if (pre_delivery) {
-    ControllerLock lock(__func__);
-    if (!still_opening(opening)) return false;
-    IZavDashPb_Drm_clear_CID(&record_of(opening).drm_param);
-  }
-  if (!hand_over.application_instance) return true;
-  DASH_LOG_MAIN(
-      "DashPlayer Inform LORQ to push down buffer date & pre-delivery case or eme drm case\n");
-  IZavPb_Ctrl_DASH_Set(opening.player, kDashSetPushDown);
-  return true;
 }
 
 bool fill_engine_record(Opening& opening) {
@@ -495,6 +475,28 @@ void fill_times(Opening& opening) {
 }
 
 }  // namespace
+
+bool hand_encryption(Opening& opening) {
+  EncryptHandOver hand_over;
+  if (!gather_hand_over(opening, hand_over)) return false;
+  const bool pre_delivery =
+      hand_over.application_instance && (hand_over.drm_type == kEmePreDeliveryDrmType ||
+                                         hand_over.drm_type == IZAV_DASH_DRM_PLAYREADY20);
+  if (pre_delivery)
+    notify(opening, IZAV_DASH_PB_CTRL_EVENT_ENCRYPT_MODE, hand_over.info.eEncryptMode);
+  if ((!hand_over.application_instance || pre_delivery) && !give_encrypt_info(opening, hand_over))
+    return false;
+  if (pre_delivery) {
+    ControllerLock lock(__func__);
+    if (!still_opening(opening)) return false;
+    IZavDashPb_Drm_clear_CID(&record_of(opening).drm_param);
+  }
+  if (!hand_over.application_instance) return true;
+  DASH_LOG_MAIN(
+      "DashPlayer Inform LORQ to push down buffer date & pre-delivery case or eme drm case\n");
+  IZavPb_Ctrl_DASH_Set(opening.player, kDashSetPushDown);
+  return true;
+}
 
 bool open_player_instance(Opening& opening) {
   IZAV_PB_CTRL_OPEN_INFO_T info{};
