@@ -11,20 +11,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "zavdash/layout_check.h"
 #include "zavdash/preselection.h"
 #include "zavdash/track_records.h"
 
-#ifdef __cplusplus
-#define ZAVDASH_LAYOUT_CHECK(condition, text) static_assert(condition, text)
-#else
-#define ZAVDASH_LAYOUT_CHECK(condition, text) _Static_assert(condition, text)
-#endif
-
-#if UINTPTR_MAX == 0xFFFFFFFFu
-#define ZAVDASH_POINTER_LAYOUT_CHECK(condition, text) ZAVDASH_LAYOUT_CHECK(condition, text)
-#else
-#define ZAVDASH_POINTER_LAYOUT_CHECK(condition, text) ZAVDASH_LAYOUT_CHECK(1, text)
-#endif
+/* What this header declares is what zavdash.so exports, however the module is built. */
+#pragma GCC visibility push(default)
 
 #ifdef __cplusplus
 extern "C" {
@@ -64,6 +56,14 @@ typedef struct IZAV_DASH_MODULE_INFO_T {
   uint32_t au4Reserved[33];                   /* 0 */
 } IZAV_DASH_MODULE_INFO_T;
 ZAVDASH_POINTER_LAYOUT_CHECK(sizeof(IZAV_DASH_MODULE_INFO_T) == 144, "descriptor size");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_MODULE_INFO_T, pu1Name) == 4, "descriptor name");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_MODULE_INFO_T, ptMethods) == 8,
+                             "descriptor operation table");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_MODULE_INFO_T, au4Reserved) == 12,
+                             "descriptor reserved words");
+ZAVDASH_POINTER_LAYOUT_CHECK(sizeof(IZAV_DASH_MODULE_METHOD_T) * IZAV_DASH_MODULE_METHOD_COUNT ==
+                                 320,
+                             "operation table size");
 
 /* Slot n holds the operation of slot n, cast to the generic type; slot 59 is null. */
 extern const IZAV_DASH_MODULE_METHOD_T Dash_Module_Methods[IZAV_DASH_MODULE_METHOD_COUNT];
@@ -118,18 +118,62 @@ typedef struct IZAV_DASH_PB_OPEN_PARAM_T {
   uint32_t customer_case;
 } IZAV_DASH_PB_OPEN_PARAM_T;
 ZAVDASH_POINTER_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_OPEN_PARAM_T) == 172, "open options size");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, pu1UserAgent) == 4,
+                             "open options pu1UserAgent");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, pu1Cookie) == 8,
+                             "open options pu1Cookie");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, eDrmType) == 12,
+                             "open options eDrmType");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, au1Reserved0) == 16,
+                             "open options au1Reserved0");
 ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, parental_age) == 80,
-                             "open options parental age");
+                             "open options parental_age");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, au1Reserved1) == 84,
+                             "open options au1Reserved1");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, parental_region) == 88,
+                             "open options parental_region");
 ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, la_url) == 100,
-                             "open options licence URL");
+                             "open options la_url");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, customer_data) == 104,
+                             "open options customer_data");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, drm_instance) == 108,
+                             "open options drm_instance");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, pu1ClientCert) == 112,
+                             "open options pu1ClientCert");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, pu1RootCert) == 116,
+                             "open options pu1RootCert");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, pu1ClientCertKey) == 120,
+                             "open options pu1ClientCertKey");
 ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, multi_instance) == 124,
-                             "open options multi instance");
+                             "open options multi_instance");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, engine_play_flag) == 128,
+                             "open options engine_play_flag");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, action_token) == 132,
+                             "open options action_token");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, action_token_len) == 136,
+                             "open options action_token_len");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, video_rep_id) == 140,
+                             "open options video_rep_id");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, audio_set_id) == 144,
+                             "open options audio_set_id");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, subtitle_set_id) == 148,
+                             "open options subtitle_set_id");
 ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, begin_time) == 152,
-                             "open options begin time");
+                             "open options begin_time");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, current_time) == 156,
+                             "open options current_time");
 ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, prefer_lang) == 160,
-                             "open options language");
+                             "open options prefer_lang");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, u1Reserved2) == 164,
+                             "open options u1Reserved2");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, visual_impaired) == 165,
+                             "open options visual_impaired");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, hearing_impaired) == 166,
+                             "open options hearing_impaired");
+ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, u1Reserved3) == 167,
+                             "open options u1Reserved3");
 ZAVDASH_POINTER_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_OPEN_PARAM_T, customer_case) == 168,
-                             "open options customer case");
+                             "open options customer_case");
 
 /* The anchors of the MPD URL's fragment, passed by value. */
 typedef struct IZAV_DASH_PB_MPD_ANCHOR_T {
@@ -157,6 +201,7 @@ ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_MPD_ANCHOR_T, u4AdaptationSetGroup) =
 typedef struct IZAV_DASH_PB_PARAM_T {
   uint32_t eDashType;
 } IZAV_DASH_PB_PARAM_T;
+ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_PARAM_T) == 4, "DASH parameters size");
 
 typedef struct IZAV_DASH_PB_MS_INFO_T {
   uint32_t u4Word0;
@@ -169,6 +214,16 @@ typedef struct IZAV_DASH_PB_MS_INFO_T {
   uint32_t u4Word5;
 } IZAV_DASH_PB_MS_INFO_T;
 ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_MS_INFO_T) == 40, "multi-stream information size");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_MS_INFO_T, u8Word1) == 8,
+                     "multi-stream information u8Word1");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_MS_INFO_T, u4Word2) == 16,
+                     "multi-stream information u4Word2");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_MS_INFO_T, u8Word3) == 24,
+                     "multi-stream information u8Word3");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_MS_INFO_T, u4Word4) == 32,
+                     "multi-stream information u4Word4");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_MS_INFO_T, u4Word5) == 36,
+                     "multi-stream information u4Word5");
 
 typedef struct IZAV_DASH_PB_MS_OFFSET_T {
   uint32_t u4Word0;
@@ -176,6 +231,7 @@ typedef struct IZAV_DASH_PB_MS_OFFSET_T {
   uint64_t u8Word1;
 } IZAV_DASH_PB_MS_OFFSET_T;
 ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_MS_OFFSET_T) == 16, "multi-stream offset size");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_MS_OFFSET_T, u8Word1) == 8, "multi-stream offset word");
 
 typedef struct IZAV_DASH_PB_FP_TIME_T {
   uint64_t au8Times[3];
@@ -305,5 +361,7 @@ uint32_t IZavDashPb_Ctrl_SetPeriodOffset(uint32_t handle, const char* periodId, 
 #ifdef __cplusplus
 }
 #endif
+
+#pragma GCC visibility pop
 
 #endif /* ZAVDASH_DASH_MODULE_H */

@@ -7,11 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#ifdef __cplusplus
-#define ZAVDASH_EVENTS_LAYOUT_CHECK(condition, text) static_assert(condition, text)
-#else
-#define ZAVDASH_EVENTS_LAYOUT_CHECK(condition, text) _Static_assert(condition, text)
-#endif
+#include "zavdash/layout_check.h"
 
 #define IZAV_DASH_EVENT_CUE_DISPATCH_TYPE_LEN 128
 #define IZAV_DASH_EVENT_CUE_MESSAGE_LEN 1024
@@ -40,20 +36,14 @@ typedef struct IZAV_DASH_EVENT_CUE_T {
 }
 #endif
 
-ZAVDASH_EVENTS_LAYOUT_CHECK(sizeof(IZAV_DASH_EVENT_CUE_T) == 2288, "cue record size");
-ZAVDASH_EVENTS_LAYOUT_CHECK(offsetof(IZAV_DASH_EVENT_CUE_T, u1inBandMetadataTrackDispatchType) ==
-                                67,
-                            "cue dispatch type offset");
-ZAVDASH_EVENTS_LAYOUT_CHECK(offsetof(IZAV_DASH_EVENT_CUE_T, u4TrackMode) == 196,
-                            "cue track mode offset");
-ZAVDASH_EVENTS_LAYOUT_CHECK(offsetof(IZAV_DASH_EVENT_CUE_T, u4EventId) == 200,
-                            "cue event id offset");
-ZAVDASH_EVENTS_LAYOUT_CHECK(offsetof(IZAV_DASH_EVENT_CUE_T, u8CueStartMs) == 208,
-                            "cue start offset");
-ZAVDASH_EVENTS_LAYOUT_CHECK(offsetof(IZAV_DASH_EVENT_CUE_T, u8CueEndMs) == 216, "cue end offset");
-ZAVDASH_EVENTS_LAYOUT_CHECK(offsetof(IZAV_DASH_EVENT_CUE_T, au1MessageData) == 224,
-                            "cue message offset");
-ZAVDASH_EVENTS_LAYOUT_CHECK(offsetof(IZAV_DASH_EVENT_CUE_T, u1CueReserved) == 1248,
-                            "cue reserved offset");
+ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_EVENT_CUE_T) == 2288, "cue record size");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_EVENT_CUE_T, u1inBandMetadataTrackDispatchType) == 67,
+                     "cue dispatch type offset");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_EVENT_CUE_T, u4TrackMode) == 196, "cue track mode offset");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_EVENT_CUE_T, u4EventId) == 200, "cue event id offset");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_EVENT_CUE_T, u8CueStartMs) == 208, "cue start offset");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_EVENT_CUE_T, u8CueEndMs) == 216, "cue end offset");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_EVENT_CUE_T, au1MessageData) == 224, "cue message offset");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_EVENT_CUE_T, u1CueReserved) == 1248, "cue reserved offset");
 
 #endif /* ZAVDASH_EVENTS_H */

@@ -6,11 +6,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "zavdash/layout_check.h"
+
 #ifdef __cplusplus
 extern "C" {
-#define ZAVDASH_RATING_LAYOUT_CHECK(condition, text) static_assert(condition, text)
-#else
-#define ZAVDASH_RATING_LAYOUT_CHECK(condition, text) _Static_assert(condition, text)
 #endif
 
 typedef struct IZAV_DASH_PARENTALRATING_T {
@@ -20,7 +19,7 @@ typedef struct IZAV_DASH_PARENTALRATING_T {
   uint32_t rating_label;
   char rating_region[8];
 } IZAV_DASH_PARENTALRATING_T;
-ZAVDASH_RATING_LAYOUT_CHECK(sizeof(IZAV_DASH_PARENTALRATING_T) == 80, "rating block size");
+ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PARENTALRATING_T) == 80, "rating block size");
 
 typedef struct IZAV_DASH_PB_PARENTAL_INFO_T {
   uint8_t au1Reserved0[64];
@@ -30,9 +29,8 @@ typedef struct IZAV_DASH_PB_PARENTAL_INFO_T {
   IZAV_DASH_PARENTALRATING_T rating;
   uint8_t au1Reserved2[240];
 } IZAV_DASH_PB_PARENTAL_INFO_T;
-ZAVDASH_RATING_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_PARENTAL_INFO_T) == 392, "rating record size");
-ZAVDASH_RATING_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_PARENTAL_INFO_T, rating) == 72,
-                            "rating record block");
+ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_PARENTAL_INFO_T) == 392, "rating record size");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_PARENTAL_INFO_T, rating) == 72, "rating record block");
 
 #ifdef __cplusplus
 }

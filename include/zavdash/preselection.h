@@ -6,11 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#ifdef __cplusplus
-#define ZAVDASH_PRESELECTION_CHECK(condition, why) static_assert(condition, why)
-#else
-#define ZAVDASH_PRESELECTION_CHECK(condition, why) _Static_assert(condition, why)
-#endif
+#include "zavdash/layout_check.h"
 
 /* Capacity of each text of the description, terminator included. */
 #define IZAV_DASH_PRESELECTION_TEXT_LEN 64
@@ -27,24 +23,21 @@ typedef struct IZAV_DASH_PRESELECTION_INFO_T {
   uint32_t u4SelectionPriority;
 } IZAV_DASH_PRESELECTION_INFO_T;
 
-ZAVDASH_PRESELECTION_CHECK(sizeof(IZAV_DASH_PRESELECTION_INFO_T) == 336, "application layout");
-ZAVDASH_PRESELECTION_CHECK(offsetof(IZAV_DASH_PRESELECTION_INFO_T, au1Id) == 4,
-                           "application layout");
-ZAVDASH_PRESELECTION_CHECK(offsetof(IZAV_DASH_PRESELECTION_INFO_T, au1Components) == 68,
-                           "application layout");
-ZAVDASH_PRESELECTION_CHECK(offsetof(IZAV_DASH_PRESELECTION_INFO_T, au1Language) == 132,
-                           "application layout");
-ZAVDASH_PRESELECTION_CHECK(offsetof(IZAV_DASH_PRESELECTION_INFO_T, au1Codec) == 196,
-                           "application layout");
-ZAVDASH_PRESELECTION_CHECK(offsetof(IZAV_DASH_PRESELECTION_INFO_T, u1AccessValue) == 260,
-                           "application layout");
-ZAVDASH_PRESELECTION_CHECK(offsetof(IZAV_DASH_PRESELECTION_INFO_T, au1AudioChannelConfig) == 261,
-                           "application layout");
-ZAVDASH_PRESELECTION_CHECK(offsetof(IZAV_DASH_PRESELECTION_INFO_T, u4RoleType) == 328,
-                           "application layout");
-ZAVDASH_PRESELECTION_CHECK(offsetof(IZAV_DASH_PRESELECTION_INFO_T, u4SelectionPriority) == 332,
-                           "application layout");
-
-#undef ZAVDASH_PRESELECTION_CHECK
+ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PRESELECTION_INFO_T) == 336, "application layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PRESELECTION_INFO_T, au1Id) == 4, "application layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PRESELECTION_INFO_T, au1Components) == 68,
+                     "application layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PRESELECTION_INFO_T, au1Language) == 132,
+                     "application layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PRESELECTION_INFO_T, au1Codec) == 196,
+                     "application layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PRESELECTION_INFO_T, u1AccessValue) == 260,
+                     "application layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PRESELECTION_INFO_T, au1AudioChannelConfig) == 261,
+                     "application layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PRESELECTION_INFO_T, u4RoleType) == 328,
+                     "application layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PRESELECTION_INFO_T, u4SelectionPriority) == 332,
+                     "application layout");
 
 #endif /* ZAVDASH_PRESELECTION_H */

@@ -8,11 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#ifdef __cplusplus
-#define ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(condition, what) static_assert(condition, what)
-#else
-#define ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(condition, what) _Static_assert(condition, what)
-#endif
+#include "zavdash/layout_check.h"
 
 #define IZAV_DASH_PB_LANG_TEXT_LEN 36
 #define IZAV_DASH_PB_PERIOD_ID_LEN 10
@@ -80,49 +76,42 @@ typedef struct IZAV_DASH_PB_BUFFER_STATUS_T {
 }
 #endif
 
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_VIDEO_INFO_T) == 44,
-                                   "the application's layout");
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, u1VidFlag) == 20,
-                                   "the application's layout");
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, u4VidExtra) == 24,
-                                   "the application's layout");
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, u4Kind) == 28,
-                                   "the application's layout");
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, u4AdaptationSetId) == 40,
-                                   "the application's layout");
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_BUFFER_STATUS_T) == 28,
-                                   "the application's layout");
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_BUFFER_STATUS_T, u4Fullness) == 24,
-                                   "the application's layout");
+ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_VIDEO_INFO_T) == 44, "the application's layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, u1VidFlag) == 20,
+                     "the application's layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, u4VidExtra) == 24,
+                     "the application's layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, u4Kind) == 28, "the application's layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, u4AdaptationSetId) == 40,
+                     "the application's layout");
+ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_BUFFER_STATUS_T) == 28, "the application's layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_BUFFER_STATUS_T, u4Fullness) == 24,
+                     "the application's layout");
 
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_LANG_INFO_T) == 96,
-                                   "the application's layout");
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_LANG_INFO_T, fgAudioDescription) == 8,
-                                   "the application's layout");
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_LANG_INFO_T, u4SelectionPriority) == 12,
-                                   "the application's layout");
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_LANG_INFO_T, au1Language) == 20,
-                                   "the application's layout");
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_LANG_INFO_T, au1AudioChannel) == 56,
-                                   "the application's layout");
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_LANG_INFO_T, u4AdaptationSetId) == 92,
-                                   "the application's layout");
+ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_LANG_INFO_T) == 96, "the application's layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_LANG_INFO_T, fgAudioDescription) == 8,
+                     "the application's layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_LANG_INFO_T, u4SelectionPriority) == 12,
+                     "the application's layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_LANG_INFO_T, au1Language) == 20,
+                     "the application's layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_LANG_INFO_T, au1AudioChannel) == 56,
+                     "the application's layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_LANG_INFO_T, u4AdaptationSetId) == 92,
+                     "the application's layout");
 
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_PERIOD_INFO_T) == 40,
-                                   "the application's layout");
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_PERIOD_INFO_T, u8PeriodStartMs) == 16,
-                                   "the application's layout");
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_PERIOD_INFO_T, u8PeriodDurationMs) == 24,
-                                   "the application's layout");
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_PERIOD_INFO_T, u1Valid) == 32,
-                                   "the application's layout");
+ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_PERIOD_INFO_T) == 40, "the application's layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_PERIOD_INFO_T, u8PeriodStartMs) == 16,
+                     "the application's layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_PERIOD_INFO_T, u8PeriodDurationMs) == 24,
+                     "the application's layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_PERIOD_INFO_T, u1Valid) == 32,
+                     "the application's layout");
 
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_MPD_INFO_T) == 1296,
-                                   "the application's layout");
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_MPD_INFO_T, u1Reserved) == 1280,
-                                   "the application's layout");
-ZAVDASH_TRACK_RECORDS_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_MPD_INFO_T, u8PresentationDurationMs) ==
-                                       1288,
-                                   "the application's layout");
+ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_MPD_INFO_T) == 1296, "the application's layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_MPD_INFO_T, u1Reserved) == 1280,
+                     "the application's layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_MPD_INFO_T, u8PresentationDurationMs) == 1288,
+                     "the application's layout");
 
 #endif /* ZAVDASH_TRACK_RECORDS_H */

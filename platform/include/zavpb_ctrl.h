@@ -75,6 +75,10 @@ typedef struct IZAV_PB_CTRL_DASH_ENTRY_REQ_T {
   uint64_t u8PreBitRate;   /* rate of the previous request */
 } IZAV_PB_CTRL_DASH_ENTRY_REQ_T;
 ZAVPB_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_DASH_ENTRY_REQ_T) == 24, "request record size");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_ENTRY_REQ_T, u8BufferTimeMs) == 8,
+                   "request record u8BufferTimeMs");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_ENTRY_REQ_T, u8PreBitRate) == 16,
+                   "request record u8PreBitRate");
 
 typedef struct IZAV_PB_CTRL_DASH_SUBENTRY_T {
   uint32_t u4Kind;
@@ -96,6 +100,16 @@ typedef struct IZAV_PB_CTRL_DASH_SUBENTRY_T {
   uint8_t au1Reserved4[4];
 } IZAV_PB_CTRL_DASH_SUBENTRY_T;
 ZAVPB_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_DASH_SUBENTRY_T) == 2256, "sub-entry size");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_SUBENTRY_T, u8Bitrate) == 8, "sub-entry u8Bitrate");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_SUBENTRY_T, u8StartTime) == 16,
+                   "sub-entry u8StartTime");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_SUBENTRY_T, u8Duration) == 24,
+                   "sub-entry u8Duration");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_SUBENTRY_T, u8RangeFirst) == 32,
+                   "sub-entry u8RangeFirst");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_SUBENTRY_T, u8RangeLast) == 40,
+                   "sub-entry u8RangeLast");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_SUBENTRY_T, u4UrlLen) == 48, "sub-entry u4UrlLen");
 ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_SUBENTRY_T, repoffsetMs) == 56, "sub-entry offset");
 ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_SUBENTRY_T, url) == 64, "sub-entry url");
 ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_SUBENTRY_T, fgAligned) == 1220, "sub-entry aligned");
@@ -116,6 +130,12 @@ typedef struct IZAV_PB_CTRL_DASH_ENTRY_T {
   uint8_t au1Reserved1[4];
 } IZAV_PB_CTRL_DASH_ENTRY_T;
 ZAVPB_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_DASH_ENTRY_T) == 6808, "entry list size");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_ENTRY_T, u4EntryNum) == 4, "entry list u4EntryNum");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_ENTRY_T, atSubEntry) == 8, "entry list atSubEntry");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_ENTRY_T, u8AvailEndTime) == 6784,
+                   "entry list u8AvailEndTime");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_ENTRY_T, u4MaxRateCode) == 6792,
+                   "entry list u4MaxRateCode");
 ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_ENTRY_T, u8AvailStartTime) == 6776,
                    "entry list availability");
 ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_DASH_ENTRY_T, fgEos) == 6796, "entry list end flag");
@@ -162,6 +182,10 @@ typedef struct IZAV_PB_CTRL_ENGINE_PARAM_T {
 ZAVPB_POINTER_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_ENGINE_PARAM_T) == 96, "engine parameters size");
 ZAVPB_POINTER_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_ENGINE_PARAM_T, pEntryFct) == 16,
                            "engine parameters entry provider");
+ZAVPB_POINTER_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_ENGINE_PARAM_T, u4ContainerType) == 12,
+                           "engine parameters u4ContainerType");
+ZAVPB_POINTER_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_ENGINE_PARAM_T, u4BufferSize) == 40,
+                           "engine parameters u4BufferSize");
 ZAVPB_POINTER_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_ENGINE_PARAM_T, u8TotalDuration) == 32,
                            "engine parameters duration");
 ZAVPB_POINTER_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_ENGINE_PARAM_T, u4CustCase) == 88,
@@ -180,6 +204,13 @@ typedef struct IZAV_PB_CTRL_EMSG_INFO_T {
   char entryKey[IZAV_PB_CTRL_DASH_ENTRY_KEY_SIZE];
 } IZAV_PB_CTRL_EMSG_INFO_T;
 ZAVPB_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_EMSG_INFO_T) == 1316, "emsg record size");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_EMSG_INFO_T, schemeIdUri) == 4, "emsg record schemeIdUri");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_EMSG_INFO_T, value) == 132, "emsg record value");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_EMSG_INFO_T, timescale) == 148, "emsg record timescale");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_EMSG_INFO_T, id) == 160, "emsg record id");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_EMSG_INFO_T, message_data) == 164,
+                   "emsg record message_data");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_EMSG_INFO_T, entryKey) == 292, "emsg record entryKey");
 
 /* Datum of IZAV_PB_CTRL_EVENT_NETWORK_ERRORSTATES. */
 typedef struct NETWORK_ERR_INFO {
@@ -187,6 +218,8 @@ typedef struct NETWORK_ERR_INFO {
   uint32_t stream_type;
   char url[IZAV_PB_CTRL_DASH_URL_SIZE];
 } NETWORK_ERR_INFO;
+ZAVPB_LAYOUT_CHECK(sizeof(NETWORK_ERR_INFO) == 1032, "network error size");
+ZAVPB_LAYOUT_CHECK(offsetof(NETWORK_ERR_INFO, url) == 8, "network error url");
 
 /* Datum of IZAV_PB_CTRL_EVENT_PARSE_ERROR: the URL of the content starts at byte 24. */
 typedef struct IZAV_PB_CTRL_PARSE_ERR_INFO_T {
@@ -199,16 +232,19 @@ typedef struct IZAV_PB_CTRL_HTTPS_AUTH_T {
   const char* pu1CaFile;
   uint32_t u4Reserved; /* 0 */
 } IZAV_PB_CTRL_HTTPS_AUTH_T;
+ZAVPB_POINTER_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_HTTPS_AUTH_T) == 8, "server authentication size");
 
 typedef struct IZAV_PB_CTRL_RECT_T {
   uint32_t au4Words[4];
 } IZAV_PB_CTRL_RECT_T;
+ZAVPB_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_RECT_T) == 16, "rectangle size");
 
 #define IZAV_PB_CTRL_EXTRA_INFO_PAUSE_AT_END 13u
 typedef struct IZAV_PB_CTRL_EXTRA_INFO_T {
   uint32_t u4Type;
   uint8_t au1Value[28];
 } IZAV_PB_CTRL_EXTRA_INFO_T;
+ZAVPB_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_EXTRA_INFO_T) == 32, "extra information size");
 
 /* ---- Encrypt information -------------------------------------------------------------------- */
 
@@ -230,6 +266,12 @@ typedef struct IZAV_PB_CTRL_MARLIN_ENTRY_T {
   uint8_t au1KeyId[16];
 } IZAV_PB_CTRL_MARLIN_ENTRY_T;
 ZAVPB_POINTER_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_MARLIN_ENTRY_T) == 28, "Marlin entry size");
+ZAVPB_POINTER_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_MARLIN_ENTRY_T, u4ContentIdLen) == 4,
+                           "Marlin entry u4ContentIdLen");
+ZAVPB_POINTER_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_MARLIN_ENTRY_T, pu1ContentId) == 8,
+                           "Marlin entry pu1ContentId");
+ZAVPB_POINTER_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_MARLIN_ENTRY_T, au1KeyId) == 12,
+                           "Marlin entry au1KeyId");
 
 typedef struct IZAV_PB_CTRL_PLAYREADY_ENTRY_T {
   uint8_t u1NoContentId; /* 0 when a content id is attached */
@@ -241,6 +283,14 @@ typedef struct IZAV_PB_CTRL_PLAYREADY_ENTRY_T {
   uint8_t au1KeyRecord[864];
 } IZAV_PB_CTRL_PLAYREADY_ENTRY_T;
 ZAVPB_POINTER_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_PLAYREADY_ENTRY_T) == 896, "PlayReady entry size");
+ZAVPB_POINTER_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_PLAYREADY_ENTRY_T, u4KeyType) == 4,
+                           "PlayReady entry u4KeyType");
+ZAVPB_POINTER_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_PLAYREADY_ENTRY_T, u4ContentIdLen) == 8,
+                           "PlayReady entry u4ContentIdLen");
+ZAVPB_POINTER_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_PLAYREADY_ENTRY_T, pu1ContentId) == 12,
+                           "PlayReady entry pu1ContentId");
+ZAVPB_POINTER_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_PLAYREADY_ENTRY_T, au1KeyRecord) == 32,
+                           "PlayReady entry au1KeyRecord");
 
 typedef struct IZAV_PB_CTRL_ENCRYPT_INFO_T {
   uint32_t eEncryptMode;
@@ -253,6 +303,12 @@ typedef struct IZAV_PB_CTRL_ENCRYPT_INFO_T {
   } uEncryptInfo;
 } IZAV_PB_CTRL_ENCRYPT_INFO_T;
 ZAVPB_POINTER_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_ENCRYPT_INFO_T) == 15240, "encrypt record size");
+ZAVPB_POINTER_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_ENCRYPT_INFO_T, ui1_valid_cnt) == 4,
+                           "encrypt record ui1_valid_cnt");
+ZAVPB_POINTER_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_ENCRYPT_INFO_T, b_needGetLicense) == 5,
+                           "encrypt record b_needGetLicense");
+ZAVPB_POINTER_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_ENCRYPT_INFO_T, uEncryptInfo) == 8,
+                           "encrypt record uEncryptInfo");
 
 /* ---- Items of the generic settings and readings ---------------------------------------------- */
 
@@ -291,6 +347,10 @@ typedef struct IZAV_PB_CTRL_MEDIA_INFO_T {
   uint32_t u4StreamFlags; /* 0x1 video, 0x2 audio, 0x4 subtitle streams running */
 } IZAV_PB_CTRL_MEDIA_INFO_T;
 ZAVPB_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_MEDIA_INFO_T) == 24, "media information size");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_MEDIA_INFO_T, u4VideoBitrate) == 8,
+                   "media information u4VideoBitrate");
+ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_MEDIA_INFO_T, u4StreamFlags) == 20,
+                   "media information u4StreamFlags");
 
 /* Buffer status, 16 bytes: buffered media in ms per stream. */
 typedef struct IZAV_PB_CTRL_BUFFER_STATUS_T {

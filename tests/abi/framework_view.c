@@ -1,0 +1,97 @@
+/* The module as a framework written in C sees it: the public headers compile as C99 on their own
+ * (their layout checks included), and the loaded module offers its descriptor and operation table,
+ * starts and stops, and can be unloaded and loaded again, and started once more.
+ *   framework_view MODULE AGENT   exit status 0 when every check holds */
+#include <dlfcn.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "zavdash/app_events.h"
+#include "zavdash/dash_module.h"
+#include "zavdash/events.h"
+#include "zavdash/parental_rating.h"
+#include "zavdash/preselection.h"
+#include "zavdash/track_records.h"
+
+enum { kInitSlot = 0, kTerminateSlot = 1, kEmptySlot = 59, kLoadRounds = 2 };
+
+typedef uint32_t (*module_life_operation)(void);
+
+static int failures = 0;
+
+static void check(int holds, const char* what) {
+  if (!holds) {
+    fprintf(stderr, "failed: %s\n", what);
+    ++failures;
+  }
+}
+
+static int reserved_words_are_zero(const IZAV_DASH_MODULE_INFO_T* info) {
+  size_t word;
+  for (word = 0; word < sizeof(info->au4Reserved) / sizeof(info->au4Reserved[0]); ++word) {
+    if (info->au4Reserved[word] != 0) return 0;
+  }
+  return 1;
+}
+
+static int only_the_empty_slot_is_null(const IZAV_DASH_MODULE_METHOD_T* table) {
+  int slot;
+  for (slot = 0; slot < IZAV_DASH_MODULE_METHOD_COUNT; ++slot) {
+    if ((table[slot] == NULL) != (slot == kEmptySlot)) return 0;
+  }
+  return 1;
+}
+
+/* The descriptor is found by name; the table that it points to is the exported one. */
+static const IZAV_DASH_MODULE_INFO_T* check_descriptor(void* module) {
+  const IZAV_DASH_MODULE_INFO_T* info =
+      (const IZAV_DASH_MODULE_INFO_T*)dlsym(module, "DASH_MODULE_INFO");
+  const void* table = dlsym(module, "Dash_Module_Methods");
+  check(info != NULL, "the descriptor is exported");
+  if (info == NULL) return NULL;
+  check(info->u4Version == IZAV_DASH_MODULE_INFO_VERSION, "descriptor version");
+  check(info->pu1Name != NULL && strcmp(info->pu1Name, "zavdash.so") == 0, "descriptor name");
+  check(table != NULL && (const void*)info->ptMethods == table, "descriptor points at the table");
+  check(reserved_words_are_zero(info), "descriptor reserved words are 0");
+  check(only_the_empty_slot_is_null(info->ptMethods), "every slot but 59 holds an operation");
+  return info;
+}
+
+static void check_start_and_stop(const IZAV_DASH_MODULE_METHOD_T* table) {
+  const module_life_operation init = (module_life_operation)table[kInitSlot];
+  const module_life_operation terminate = (module_life_operation)table[kTerminateSlot];
+  check(init() == IZAV_DASH_PB_ERROR_CODE_OK, "Init answers 0");
+  check(terminate() == IZAV_DASH_PB_ERROR_CODE_OK, "Terminate answers 0");
+}
+
+/* One round of a framework's use: load, start, stop, unload. The module's detached threads may
+ * still be leaving when Terminate returns; the unload must not take their code from under them. */
+static void load_start_stop_unload(const char* module_path) {
+  const IZAV_DASH_MODULE_INFO_T* info;
+  void* module = dlopen(module_path, RTLD_NOW | RTLD_LOCAL);
+  check(module != NULL, "the module loads");
+  if (module == NULL) {
+    fprintf(stderr, "%s\n", dlerror());
+    return;
+  }
+  info = check_descriptor(module);
+  if (info != NULL) check_start_and_stop(info->ptMethods);
+  check(dlclose(module) == 0, "the module unloads");
+}
+
+int main(int argc, char** argv) {
+  int round;
+  if (argc != 3) {
+    fprintf(stderr, "usage: %s MODULE AGENT\n", argv[0]);
+    return 2;
+  }
+  /* The module opens the agent by name; a television has it on the library path. */
+  if (dlopen(argv[2], RTLD_NOW | RTLD_GLOBAL) == NULL) {
+    fprintf(stderr, "the DRM agent does not load: %s\n", dlerror());
+    return 2;
+  }
+  for (round = 0; round < kLoadRounds && failures == 0; ++round) load_start_stop_unload(argv[1]);
+  return failures == 0 ? 0 : 1;
+}
