@@ -251,13 +251,18 @@ int32_t Player::set_speed(uint32_t speed) {
 
 int32_t Player::dash_set(uint32_t code) {
   constexpr uint32_t kPushDownBufferedData = 7;
+  constexpr uint32_t kVideoSelectionChanged = 1;
   constexpr uint32_t kAudioSelectionChanged = 2;
   const std::lock_guard<std::mutex> lock(mutex_);
   last_dash_code_ = code;
   if (code == kPushDownBufferedData) released_ = true;
+  if (code == kVideoSelectionChanged) expect_change(streams_[0]);
   // The audio stream takes a new selection at its next segment, which it reports as its switch
   // point; the module then tells which adaptation set to fetch from.
-  if (code == kAudioSelectionChanged) queue_event(IZAV_PB_CTRL_EVENT_AUDIO_SWITCH, 0);
+  if (code == kAudioSelectionChanged) {
+    queue_event(IZAV_PB_CTRL_EVENT_AUDIO_SWITCH, 0);
+    expect_change(streams_[1]);
+  }
   ++nudges_;
   wake_.notify_all();
   return kResultOk;
@@ -270,6 +275,34 @@ int32_t Player::set_track(uint32_t stream_type, uint16_t track) {
   queue_event(video ? IZAV_PB_CTRL_EVENT_VIDEO_CHANGE_DONE : IZAV_PB_CTRL_EVENT_AUDIO_CHANGE_DONE,
               track);
   return kResultOk;
+}
+
+namespace {
+
+// "period-set" of an entry key "period-set-representation".
+std::string set_of(const std::string& entry_key) {
+  const size_t first = entry_key.find('-');
+  return first == std::string::npos ? entry_key
+                                    : entry_key.substr(0, entry_key.find('-', first + 1));
+}
+
+}  // namespace
+
+// Called with the lock held. A change of set is done, and reported as done, once the stream has
+// received a segment of another set than the one it received last before the change.
+void Player::expect_change(Stream& stream) {
+  stream.change_pending = true;
+  stream.change_from_set = set_of(stream.received_key);
+}
+
+// Called with the lock held.
+void Player::note_received(Stream& stream, const std::string& entry_key) {
+  stream.received_key = entry_key;
+  if (!stream.change_pending || set_of(entry_key) == stream.change_from_set) return;
+  stream.change_pending = false;
+  const bool video = stream.type == IZAV_PB_CTRL_STREAM_VIDEO;
+  queue_event(video ? IZAV_PB_CTRL_EVENT_VIDEO_CHANGE_DONE : IZAV_PB_CTRL_EVENT_AUDIO_CHANGE_DONE,
+              0);
 }
 
 // Called with the lock held: what the streams fetched or are fetching is dropped, and they start
@@ -309,6 +342,7 @@ int32_t Player::set_audio_streams(const IZAV_PB_CTRL_MULTI_STREAM_INFO_T& info) 
                        state_ == PlayState::kPrebuffering;
   if (!running) return kResultOk;
   queue_event(IZAV_PB_CTRL_EVENT_AUDIO_SWITCH, 0);
+  expect_change(streams_[1]);
   ++nudges_;
   wake_.notify_all();
   return kResultOk;
@@ -704,8 +738,9 @@ void Player::accept_media(Stream& stream, const IZAV_PB_CTRL_DASH_SUBENTRY_T& su
     queue_event(IZAV_PB_CTRL_EVENT_BITRATE_CHANGE, sub.u8Bitrate);
   stream.media_bitrate = sub.u8Bitrate;
   for (auto& record : emsgs) queue_event(IZAV_PB_CTRL_EVENT_EMSG_INFO, 0, std::move(record));
-  stream.buffer.push_back(BufferedSegment{sub.u8StartTime, end_ms, media.body.size(),
-                                          bounded(sub.entryKey, sizeof(sub.entryKey))});
+  const std::string entry_key = bounded(sub.entryKey, sizeof(sub.entryKey));
+  stream.buffer.push_back(BufferedSegment{sub.u8StartTime, end_ms, media.body.size(), entry_key});
+  note_received(stream, entry_key);
   stream.end_ms = std::max(stream.end_ms, end_ms);
   stream.first_in = true;
   check_prepared();

@@ -63,6 +63,10 @@ struct Stream {
   uint64_t end_ms = 0;  // end of the media received so far
   std::deque<BufferedSegment> buffer;
   std::string playing_key;
+  std::string received_key;  // the entry key of the media segment received last
+  // A selection change asked for: its done event follows the first segment of another set.
+  bool change_pending = false;
+  std::string change_from_set;
   std::string init_identity;  // URL and range of the initialisation segment fetched last
   uint64_t media_bitrate = 0;
   uint64_t measured_bitrate = 0;
@@ -157,6 +161,8 @@ class Player {
   void report_position(std::chrono::steady_clock::time_point now);
   void reach_limit();
   bool streams_have(uint64_t position) const;
+  void expect_change(Stream& stream);
+  void note_received(Stream& stream, const std::string& entry_key);
   uint64_t playable_limit() const;
   bool all_ended() const;
   void check_prepared();

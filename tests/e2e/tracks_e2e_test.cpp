@@ -676,6 +676,7 @@ TEST_F(TrackOperationsTest, AVideoTrackChangeFetchesTheOtherSetWithoutAHole) {
   ASSERT_EQ(SLOT(33, IZavDashPb_Ctrl_SetVideoTrack)(handle_, 1, &direct), kOk);
   EXPECT_EQ(direct, 0) << "a change of set is not the back-end's own switch";
   EXPECT_TRUE(test::wait_until([&] { return fetched_from(origin_, "stream2", false); }));
+  EXPECT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_VIDEO_CHANGE_DONE));
   EXPECT_TRUE(
       test::wait_until([&] { return current(SLOT(46, IZavDashPb_Ctrl_GetVideoCurIndex)) == 1; }));
   EXPECT_EQ(video_codecs(), "avc1.42c00d");
@@ -683,7 +684,7 @@ TEST_F(TrackOperationsTest, AVideoTrackChangeFetchesTheOtherSetWithoutAHole) {
   // The track playing chosen again goes to the back-end's switch, which tells it done.
   ASSERT_EQ(SLOT(33, IZavDashPb_Ctrl_SetVideoTrack)(handle_, 1, &direct), kOk);
   EXPECT_EQ(direct, 1);
-  EXPECT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_VIDEO_CHANGE_DONE));
+  EXPECT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_VIDEO_CHANGE_DONE, 2));
   ASSERT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_EOS));
   expect_no_hole(origin_, {"stream0", "stream1", "stream2"});
   // The choice holds in the next period.
@@ -704,12 +705,13 @@ TEST_F(TrackOperationsTest, AnAudioTrackChangeFetchesTheOtherLanguageWithoutAHol
   ASSERT_EQ(SLOT(13, IZavDashPb_Ctrl_SetAudioTrack)(handle_, 1, &direct), kOk);
   EXPECT_EQ(direct, 0);
   EXPECT_TRUE(test::wait_until([&] { return fetched_from(origin_, "stream4", false); }));
+  EXPECT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_AUDIO_CHANGE_DONE));
   EXPECT_TRUE(
       test::wait_until([&] { return current(SLOT(43, IZavDashPb_Ctrl_GetAudioCurIndex)) == 1; }));
   // Audio off goes to the back-end's switch, which tells it done.
   ASSERT_EQ(SLOT(13, IZavDashPb_Ctrl_SetAudioTrack)(handle_, 255, &direct), kOk);
   EXPECT_EQ(direct, 1);
-  EXPECT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_AUDIO_CHANGE_DONE));
+  EXPECT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_AUDIO_CHANGE_DONE, 2));
   ASSERT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_EOS));
   expect_no_hole(origin_, {"stream3", "stream4"});
 }
