@@ -149,6 +149,20 @@ class MergedFile {
   MPDSchema::CMPDSchema document_;
 };
 
+// Walks the file's xlinks with `visit`; what the binding raises on the way fails the merge.
+uint32_t merge_walk(const MergedFile& file, const zavdash::xlink::XlinkVisitor& visit) {
+  try {
+    zavdash::xlink::walk_xlinks(file.mpd(), true, visit);
+  } catch (const std::exception& error) {
+    MPD_LOG_ERROR("xlink merge failed: %s\n", error.what());
+    return kMergeFailed;
+  } catch (...) {
+    MPD_LOG_ERROR("xlink merge failed\n");
+    return kMergeFailed;
+  }
+  return kMerged;
+}
+
 std::string entry_href(const IZAV_DASH_XLINK_ENTRY_T& entry) {
   return std::string(entry.href, strnlen(entry.href, sizeof(entry.href)));
 }
@@ -202,16 +216,7 @@ uint32_t mpeg_dash_merge_onload_xlink(const char* mpd_path, const IZAV_DASH_XLIN
     if (entry.fetched != 1) return file.drop_xlink(found);
     return file.resolve(found, entry_path(entry).c_str());
   };
-  try {
-    zavdash::xlink::walk_xlinks(file.mpd(), true, merge_one);
-  } catch (const std::exception& error) {
-    MPD_LOG_ERROR("xlink merge failed: %s\n", error.what());
-    return kMergeFailed;
-  } catch (...) {
-    MPD_LOG_ERROR("xlink merge failed\n");
-    return kMergeFailed;
-  }
-  return kMerged;
+  return merge_walk(file, merge_one);
 }
 
 uint32_t mpeg_dash_merge_onrequest_xlink(const char* mpd_path,
@@ -231,14 +236,5 @@ uint32_t mpeg_dash_merge_onrequest_xlink(const char* mpd_path,
     outcome.stop = true;
     return outcome;
   };
-  try {
-    zavdash::xlink::walk_xlinks(file.mpd(), true, merge_match);
-  } catch (const std::exception& error) {
-    MPD_LOG_ERROR("xlink merge failed: %s\n", error.what());
-    return kMergeFailed;
-  } catch (...) {
-    MPD_LOG_ERROR("xlink merge failed\n");
-    return kMergeFailed;
-  }
-  return kMerged;
+  return merge_walk(file, merge_match);
 }

@@ -75,13 +75,51 @@ constexpr OptionTexts kOptionTexts[] = {
     {CURLOPT_KEYPASSWD, "set CURLOPT_KEYPASSWD error", "fail to setopt KEYPASSWD!"},
 };
 
+// The options whose refusal the DVB report names; any other is named by its number.
+struct ReportOptionName {
+  CURLoption option;
+  const char* name;
+};
+constexpr ReportOptionName kReportOptionNames[] = {
+    {CURLOPT_URL, "CURLOPT_URL"},
+    {CURLOPT_VERBOSE, "CURLOPT_VERBOSE"},
+    {CURLOPT_HTTPGET, "CURLOPT_HTTPGET"},
+    {CURLOPT_IPRESOLVE, "CURLOPT_IPRESOLVE"},
+    {CURLOPT_CAPATH, "CURLOPT_CAPATH"},
+    {CURLOPT_CAINFO, "CURLOPT_CAINFO"},
+    {CURLOPT_SSL_VERIFYPEER, "CURLOPT_SSL_VERIFYPEER"},
+    {CURLOPT_SSL_VERIFYHOST, "CURLOPT_SSL_VERIFYHOST"},
+};
+
 // The lines of each style name the function that the style's readers know.
 const char* style_function(TransferLogStyle style) {
-  return style == TransferLogStyle::kFetcher ? "mpd_fecther_add_source"
-                                             : "IZavDashPb_Get_FileFromServer";
+  switch (style) {
+    case TransferLogStyle::kFetcher:
+      return "mpd_fecther_add_source";
+    case TransferLogStyle::kTrustedTime:
+      return "IZavDashPb_Get_FileFromServer";
+    case TransferLogStyle::kReport:
+      break;
+  }
+  return "DASHPb_serverAccess";
 }
 
-void log_refused(CURLoption option, TransferLogStyle style) {
+void log_refused_report(CURLoption option, CURLcode ret) {
+  for (const ReportOptionName& named : kReportOptionNames) {
+    if (named.option != option) continue;
+    DASH_LOG_ERROR_AS(style_function(TransferLogStyle::kReport), "%s fail, ret = %d.\n", named.name,
+                      static_cast<int>(ret));
+    return;
+  }
+  DASH_LOG_ERROR_AS(style_function(TransferLogStyle::kReport), "CURLOPT %d fail, ret = %d.\n",
+                    static_cast<int>(option), static_cast<int>(ret));
+}
+
+void log_refused(CURLoption option, TransferLogStyle style, CURLcode ret) {
+  if (style == TransferLogStyle::kReport) {
+    log_refused_report(option, ret);
+    return;
+  }
   for (const OptionTexts& texts : kOptionTexts) {
     if (texts.option != option) continue;
     const char* text = style == TransferLogStyle::kFetcher ? texts.fetcher : texts.trusted_time;
@@ -94,8 +132,9 @@ void log_refused(CURLoption option, TransferLogStyle style) {
 // type (long, curl_off_t, a text, a pointer or a callback).
 template <typename Value>
 bool set_option(CURL* easy, CURLoption option, Value value, TransferLogStyle style) {
-  if (curl_easy_setopt(easy, option, value) == CURLE_OK) return true;
-  log_refused(option, style);
+  const CURLcode ret = curl_easy_setopt(easy, option, value);
+  if (ret == CURLE_OK) return true;
+  log_refused(option, style, ret);
   return false;
 }
 
@@ -144,7 +183,7 @@ void set_safety(CURL* easy, const TransferPlan& plan, TransferLogStyle style) {
 
 bool set_target(CURL* easy, const TransferPlan& plan, TransferLogStyle style) {
   if (plan.url == nullptr) {
-    log_refused(CURLOPT_URL, style);
+    log_refused(CURLOPT_URL, style, CURLE_BAD_FUNCTION_ARGUMENT);
     return false;
   }
   if (!set_option(easy, CURLOPT_URL, plan.url, style)) return false;
@@ -190,6 +229,7 @@ void set_callbacks(CURL* easy, const TransferPlan& plan, TransferLogStyle style)
 
 void announce_tls(bool https, TransferLogStyle style) {
   const char* function = style_function(style);
+  if (style == TransferLogStyle::kReport) return;
   if (style == TransferLogStyle::kTrustedTime) {
     if (https) ZAVDASH_LOG(LogKind::kInfo, kCtrlTag, function, "https, SSL should set\n");
   } else if (https) {
@@ -212,8 +252,9 @@ void set_certificate_authority(CURL* easy, const std::string& path, TransferLogS
     if (style == TransferLogStyle::kFetcher)
       DASH_LOG_MAIN_AS(function, "g_common_ssl.pu1RootCert == %s\n", path.c_str());
   }
-  ZAVDASH_LOG(LogKind::kInfo, kCtrlTag, function, "SSL<3> -- g_common_ssl.pu1RootCert == %s\n",
-              path.c_str());
+  if (style != TransferLogStyle::kReport)
+    ZAVDASH_LOG(LogKind::kInfo, kCtrlTag, function, "SSL<3> -- g_common_ssl.pu1RootCert == %s\n",
+                path.c_str());
 }
 
 void set_client_identity(CURL* easy, const TlsSettings& tls, TransferLogStyle style) {

@@ -22,6 +22,7 @@ void initialise_http_once();
 enum class TransferLogStyle {
   kFetcher,      // "set CURLOPT_URL error"
   kTrustedTime,  // "fail to setopt URL!"
+  kReport,       // "CURLOPT_URL fail, ret = 3."; no lines of the TLS set-up
 };
 
 // What one transfer needs. Null pointers and zero values leave the option unset.

@@ -9,6 +9,7 @@
 
 #include "dash_ctrl/controller_lock.h"
 #include "dash_ctrl/controller_state.h"
+#include "dash_ctrl/live/mutex_window.h"
 #include "dash_table/base_url_list.h"
 #include "dash_table/reporting_queries.h"
 #include "runtime/http_transfer.h"
@@ -57,10 +58,15 @@ constexpr uint32_t kReportFailed = 1;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// How a value goes into the query. URLs and the MPD's service location are outside input and are
+// escaped whole; the time text and the device's address keep their ':', which the query allows.
+enum class Escape { kWhole, kKeepColon };
+
 // The URL delimiters of a query, and what outside input could use to change its meaning.
-bool must_escape(unsigned char c) {
+bool must_escape(unsigned char c, Escape escape) {
   switch (c) {
     case ':':
+      return escape == Escape::kWhole;
     case '/':
     case '?':
     case '&':
@@ -75,29 +81,36 @@ bool must_escape(unsigned char c) {
   }
 }
 
-// Opens a window in the controller mutex that the caller holds, for the lifetime of the object.
-class MutexWindow {
- public:
-  explicit MutexWindow(const char* function) : function_(function) { unlock_controller(function_); }
-  ~MutexWindow() { lock_controller(function_); }
-  MutexWindow(const MutexWindow&) = delete;
-  MutexWindow& operator=(const MutexWindow&) = delete;
-
- private:
-  const char* function_;
-};
+// Escapes at most the first kReportUrlBytes characters of `in` into `out` (kReportUrlBytes,
+// zero-filled); an escape that would pass the 1023rd character ends it.
+void escape_value(const char* in, char* out, Escape escape) {
+  size_t written = 0;
+  for (size_t read = 0; read < kReportUrlBytes && in[read] != '\0'; ++read) {
+    const unsigned char c = static_cast<unsigned char>(in[read]);
+    const size_t length = must_escape(c, escape) ? 3 : 1;
+    if (written + length > kReportUrlBytes - 1) break;
+    if (length == 1) {
+      out[written++] = static_cast<char>(c);
+      continue;
+    }
+    out[written++] = '%';
+    out[written++] = kHexDigits[c >> 4];
+    out[written++] = kHexDigits[c & 0xF];
+  }
+  out[written] = '\0';
+}
 
 bool same_playback(uint32_t handle, uint32_t generation) {
   const dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
   return playback.hanle_used != 0 && playback.generation == generation;
 }
 
-void append_pair(std::string& url, const char* key, const char* raw_value) {
+void append_pair(std::string& url, const char* key, const char* raw_value, Escape escape) {
   if (url.size() + std::strlen(key) >= kReportUrlBytes) return;
   url += key;
   if (raw_value == nullptr || *raw_value == '\0') return;
   char value[kReportUrlBytes] = {};
-  DASHPb_encodeUrl(raw_value, value);
+  escape_value(raw_value, value, escape);
   if (url.size() + std::strlen(value) < kReportUrlBytes) url += value;
 }
 
@@ -131,12 +144,6 @@ struct AccessOutcome {
 };
 
 bool set_up_report(CURL* easy, const char* url, const TlsSettings& tls, AnswerSink& sink) {
-  const CURLcode ret = curl_easy_setopt(easy, CURLOPT_URL, url);
-  if (ret != CURLE_OK) {
-    DASH_LOG_ERROR_AS(kServerAccessFunction, "CURLOPT_URL fail, ret = %d.\n",
-                      static_cast<int>(ret));
-    return false;
-  }
   TransferPlan plan;
   plan.url = url;
   plan.connect_timeout_s = kReportConnectTimeoutS;
@@ -146,7 +153,7 @@ bool set_up_report(CURL* easy, const char* url, const TlsSettings& tls, AnswerSi
   plan.write_data = &sink;
   if (!tls.root_cert.empty())
     DASH_LOG_INFO_AS(kServerAccessFunction, "report server cafile is %s\n", tls.root_cert.c_str());
-  return set_up_transfer(easy, plan, TransferLogStyle::kFetcher);
+  return set_up_transfer(easy, plan, TransferLogStyle::kReport);
 }
 
 AccessOutcome read_failed_transfer(CURL* easy) {
@@ -342,12 +349,12 @@ int32_t report_recorded_error(uint32_t handle) {
 std::string build_report_url(const char* reporting_url, const ReportValues& values) {
   std::string url(reporting_url != nullptr ? reporting_url : "");
   if (url.size() >= kReportUrlBytes) url.resize(kReportUrlBytes - 1);
-  append_pair(url, "?mpdurl=", values.mpd_url);
-  append_pair(url, "&errorcode=", values.error_code);
-  append_pair(url, "&terror=", values.time_text);
-  append_pair(url, "&url=", values.failing_url);
-  append_pair(url, "&ipaddress=", values.ip_address);
-  append_pair(url, "&servicelocation=", values.service_location);
+  append_pair(url, "?mpdurl=", values.mpd_url, Escape::kWhole);
+  append_pair(url, "&errorcode=", values.error_code, Escape::kKeepColon);
+  append_pair(url, "&terror=", values.time_text, Escape::kKeepColon);
+  append_pair(url, "&url=", values.failing_url, Escape::kWhole);
+  append_pair(url, "&ipaddress=", values.ip_address, Escape::kKeepColon);
+  append_pair(url, "&servicelocation=", values.service_location, Escape::kWhole);
   return url;
 }
 
@@ -396,20 +403,7 @@ uint32_t DASHPb_reportErrorToServer(uint32_t handle, const char* errorCode, cons
 
 void DASHPb_encodeUrl(const char* in, char* out) {
   if (in == nullptr || out == nullptr) return;
-  size_t written = 0;
-  for (size_t read = 0; read < zavdash::kReportUrlBytes && in[read] != '\0'; ++read) {
-    const unsigned char c = static_cast<unsigned char>(in[read]);
-    const size_t length = zavdash::must_escape(c) ? 3 : 1;
-    if (written + length > zavdash::kReportUrlBytes - 1) break;
-    if (length == 1) {
-      out[written++] = static_cast<char>(c);
-      continue;
-    }
-    out[written++] = '%';
-    out[written++] = zavdash::kHexDigits[c >> 4];
-    out[written++] = zavdash::kHexDigits[c & 0xF];
-  }
-  out[written] = '\0';
+  zavdash::escape_value(in, out, zavdash::Escape::kWhole);
 }
 
 uint32_t DASHPb_serverAccess(uint32_t handle, const char* url) {

@@ -36,8 +36,9 @@ struct ReportValues {
 };
 
 // The reporting URL (cut to fit) followed by the keys and their escaped values; at most
-// kReportUrlBytes - 1 characters. A key is added only when it fits, its value only when it fits
-// after it.
+// kReportUrlBytes - 1 characters. The MPD URL, the failing URL and the service location are
+// escaped as DASHPb_encodeUrl does; the error code, the time text and the device's address keep
+// their ':'. A key is added only when it fits, its value only when it fits after it.
 std::string build_report_url(const char* reporting_url, const ReportValues& values);
 
 // The report of an error that was recorded before the report message was posted: as

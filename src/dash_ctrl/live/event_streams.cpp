@@ -6,6 +6,7 @@
 #include "dash_ctrl/controller_lock.h"
 #include "dash_ctrl/controller_state.h"
 #include "dash_ctrl/live/live_refresh.h"
+#include "dash_ctrl/live/mutex_window.h"
 #include "dash_ctrl/playback/notify.h"
 #include "dash_table/event_queries.h"
 #include "dash_table/mpd_queries.h"
@@ -59,18 +60,6 @@ struct Playback {
     const dash_ctrl_handle& playback = record();
     return playback.hanle_used != 0 && playback.generation == generation;
   }
-};
-
-// Opens a window in the controller mutex that the caller holds, for the lifetime of the object.
-class MutexWindow {
- public:
-  explicit MutexWindow(const char* function) : function_(function) { unlock_controller(function_); }
-  ~MutexWindow() { lock_controller(function_); }
-  MutexWindow(const MutexWindow&) = delete;
-  MutexWindow& operator=(const MutexWindow&) = delete;
-
- private:
-  const char* function_;
 };
 
 struct StreamIds {

@@ -1,8 +1,10 @@
 #include "dash_ctrl/live/live_pacing.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "dash_ctrl/controller_state.h"
+#include "dash_table/table.h"
 
 namespace zavdash {
 namespace {
@@ -13,9 +15,12 @@ struct Pacing {
   uint64_t own_period_s = 0;
   bool passed = false;
   uint64_t last_pass_ms = 0;
+  uint64_t last_refresh_ms = 0;  // the start of the last download of the MPD, or the activation
 };
 
 Pacing g_pacing[kHandleCount];
+
+constexpr uint64_t kMsPerSecond = 1000;
 
 }  // namespace
 
@@ -49,6 +54,19 @@ void adopt_record(uint32_t handle) {
   pacing.adopted = true;
   pacing.generation = generation;
   pacing.own_period_s = g_dash_live_update[handle].update_period;
+  // The opening downloaded the MPD just before it activated the record.
+  pacing.last_refresh_ms = pacing_clock_ms();
+}
+
+void note_refresh_start(uint32_t handle) { g_pacing[handle].last_refresh_ms = pacing_clock_ms(); }
+
+uint64_t refresh_spacing_left_ms(uint32_t handle, uint64_t period_s, bool requested) {
+  const uint64_t least_ms =
+      requested ? kLeastPassSpacingMs
+                : std::max(kLeastPassSpacingMs,
+                           std::min(period_s, UINT64_MAX / kMsPerSecond) * kMsPerSecond);
+  const uint64_t since = pacing_clock_ms() - g_pacing[handle].last_refresh_ms;
+  return since >= least_ms ? 0 : least_ms - since;
 }
 
 void note_pass(uint32_t handle) {
@@ -61,6 +79,19 @@ uint64_t pass_spacing_left_ms(uint32_t handle) {
   if (!pacing.passed) return 0;
   const uint64_t since = pacing_clock_ms() - pacing.last_pass_ms;
   return since >= kLeastPassSpacingMs ? 0 : kLeastPassSpacingMs - since;
+}
+
+void bring_refresh_forward(uint32_t handle, uint64_t end_ms, uint64_t target_ms,
+                           const char* function, LogKind kind) {
+  if (!table_facts(handle).segment_timeline) return;
+  IZAV_DASH_PB_LIVE_UPDATE_T& record = g_dash_live_update[handle];
+  const uint64_t end_s = end_ms / kMsPerSecond, target_s = target_ms / kMsPerSecond;
+  const uint64_t lead_s = end_s > target_s ? end_s - target_s : 0;
+  if (record.active == 0 || lead_s >= record.update_period) return;
+  record.update_period = lead_s > 1 ? lead_s - 1 : 0;
+  pthread_cond_signal(&g_dash_live_cond);
+  ZAVDASH_LOG(kind, kCtrlTag, function, "update time modify to :%lld.\n",
+              static_cast<long long>(lead_s));
 }
 
 }  // namespace zavdash

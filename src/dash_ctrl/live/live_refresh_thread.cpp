@@ -59,7 +59,9 @@ Choice choose_record() {
     const uint64_t due_s = saturating_add(record.last_update, record.update_period);
     uint64_t wait_ms =
         due_s > now_s ? std::min(due_s - now_s, ~uint64_t{0} / kMsPerSecond) * kMsPerSecond : 0;
-    if (!refresh_requested(record)) wait_ms = std::max(wait_ms, pass_spacing_left_ms(handle));
+    const bool requested = refresh_requested(record);
+    wait_ms = std::max(wait_ms, refresh_spacing_left_ms(handle, record.update_period, requested));
+    if (!requested) wait_ms = std::max(wait_ms, pass_spacing_left_ms(handle));
     if (choice.found && wait_ms >= choice.wait_ms) continue;
     choice = Choice{true, handle, wait_ms, now_s};
   }
@@ -166,9 +168,11 @@ void serve_record(const Choice& choice, ControllerLock& lock) {
     case Decision::kLeave:
       return;
     case Decision::kRearm:
+      note_refresh_start(handle);
       rearm(handle, choice.now_s);
       return;
     case Decision::kRefresh:
+      note_refresh_start(handle);
       refresh_live_playback(handle, choice.now_s, lock);
       return;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dash_ctrl/live/live_pacing.h"
 #include "dash_ctrl/live/live_refresh.h"
 #include "dash_ctrl/operation_frame.h"
 #include "dash_table/table.h"
@@ -15,30 +16,8 @@ namespace zavdash {
 namespace {
 
 constexpr int32_t kBackEndOk = 0;
-constexpr uint64_t kMsPerSecond = 1000;
 constexpr uint32_t kSeekableStatuses =
     statuses({kStatusPlayingPrebuffered, kStatusPlaying, kStatusPaused});
-
-const char* id_of(const IZAV_DASH_PERIOD_T& period) {
-  return period.pu1WholePeriodId != nullptr ? period.pu1WholePeriodId : period.au1PeriodId;
-}
-
-// The period whose whole id is `id`, and the summed duration of those before it; null when the
-// table holds none.
-const IZAV_DASH_PERIOD_T* find_period(uint32_t handle, const char* id, uint64_t* before_ms) {
-  IZAV_DASH_MPD_T* mpd = nullptr;
-  if (IZavDashPb_Table_getMPDByIndex(handle, &mpd) != 0 || mpd == nullptr) return nullptr;
-  uint64_t sum = 0;
-  for (const IZAV_DASH_PERIOD_T* period = mpd->ptPeriods; period != nullptr;
-       period = period->ptNext) {
-    if (std::strcmp(id_of(*period), id) == 0) {
-      if (before_ms != nullptr) *before_ms = sum;
-      return period;
-    }
-    sum = saturating_add(sum, period->u8DurationMs);
-  }
-  return nullptr;
-}
 
 // A live target lies inside the seek window, in the time base of the positions. With a
 // SegmentTimeline the next refresh is brought forward to come before the target needs it.
@@ -50,16 +29,7 @@ uint64_t live_target(uint32_t handle, uint64_t target_ms) {
   const dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
   target_ms = std::min(std::max(target_ms, start), end);
   target_ms = target_ms > playback.position_offset ? target_ms - playback.position_offset : 0;
-  if (!table_facts(handle).segment_timeline) return target_ms;
-  IZAV_DASH_PB_LIVE_UPDATE_T& record = g_dash_live_update[handle];
-  const uint64_t end_s = end / kMsPerSecond, target_s = target_ms / kMsPerSecond;
-  const uint64_t lead_s = end_s > target_s ? end_s - target_s : 0;
-  if (record.active != 0 && lead_s < record.update_period) {
-    record.update_period = lead_s > 1 ? lead_s - 1 : 0;
-    pthread_cond_signal(&g_dash_live_cond);
-    DASH_LOG_INFO_AS("IZavDashPb_Ctrl_SetPeriodOffset", "update time modify to :%lld.\n",
-                     static_cast<long long>(lead_s));
-  }
+  bring_refresh_forward(handle, end, target_ms, "IZavDashPb_Ctrl_SetPeriodOffset", LogKind::kInfo);
   return target_ms;
 }
 
@@ -101,8 +71,8 @@ uint32_t IZavDashPb_Ctrl_SetPeriodOffset(uint32_t handle, const char* periodId, 
     DASH_LOG_INFO("period id is NULL \n");
     return IZAV_DASH_PB_ERROR_CODE_FAIL;
   }
-  const IZAV_DASH_PERIOD_T* period = zavdash::find_period(handle, periodId, nullptr);
-  if (period == nullptr) {
+  IZAV_DASH_PERIOD_T* period = nullptr;
+  if (IZavDashPb_Table_getPeriodByPeroidId(handle, periodId, &period) != 0) {
     DASH_LOG_INFO("period id is error %s \n", periodId);
     return IZAV_DASH_PB_ERROR_CODE_FAIL;
   }
@@ -139,13 +109,16 @@ uint32_t IZavDashPb_Ctrl_GetBBPeriodTIme(uint32_t handle, const char* periodId, 
     DASH_LOG_ERROR("period id is NULL \n");
     return IZAV_DASH_PB_ERROR_CODE_FAIL;
   }
-  uint64_t before_ms = 0;
-  if (zavdash::find_period(handle, periodId, &before_ms) == nullptr) {
+  IZAV_DASH_PERIOD_T* period = nullptr;
+  if (IZavDashPb_Table_getPeriodByPeroidId(handle, periodId, &period) != 0) {
     DASH_LOG_ERROR("period id is error %s \n", periodId);
     return IZAV_DASH_PB_ERROR_CODE_FAIL;
   }
-  *timeMs = before_ms;
-  DASH_LOG_INFO("get time before base period %llu \n", static_cast<unsigned long long>(before_ms));
+  if (IZavDashPb_Table_getBBPeriodTime(handle, periodId, timeMs) != 0) {
+    DASH_LOG_ERROR("get time before base period failed \n");
+    return IZAV_DASH_PB_ERROR_CODE_FAIL;
+  }
+  DASH_LOG_INFO("get time before base period %llu \n", static_cast<unsigned long long>(*timeMs));
   return IZAV_DASH_PB_ERROR_CODE_OK;
 }
 }

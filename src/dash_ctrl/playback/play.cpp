@@ -1,13 +1,13 @@
 // Play: starts an opened playback, resumes a paused one, restarts a stopped one, and starts the
 // pre-buffered streams of a multi-instance playback. The back-end is called without the mutex;
 // every write after a call first checks that the same playback still holds the record.
+#include "dash_ctrl/live/live_pacing.h"
 #include "dash_ctrl/live/live_refresh.h"
 #include "dash_ctrl/operation_frame.h"
 #include "dash_ctrl/playback/playback_access.h"
 #include "dash_table/mpd_queries.h"
 #include "dash_table/segment_timing.h"
 #include "dash_table/track_index.h"
-#include "mpd_builder/parser_glue.h"
 #include "runtime/clock.h"
 #include "runtime/export.h"
 #include "runtime/log.h"
@@ -76,18 +76,6 @@ void push_down_for_drm(const PlayRequest& request) {
   IZavPb_Ctrl_DASH_Set(request.pb_handle, kPushDownBufferedData);
 }
 
-// Lowers the live refresh period when the window end is nearer than it. Under the mutex.
-void bring_refresh_forward(uint32_t handle, uint64_t end_ms, uint64_t target_ms) {
-  if (IZavDashPb_ParserGlue_hasSegmentTimeLine(handle) == 0) return;
-  const uint64_t ahead_s = end_ms / kMsPerSecond - target_ms / kMsPerSecond;
-  IZAV_DASH_PB_LIVE_UPDATE_T& live = g_dash_live_update[handle];
-  if (ahead_s >= live.update_period) return;
-  live.update_period = ahead_s > 1 ? ahead_s - 1 : 0;
-  pthread_cond_signal(&g_dash_live_cond);
-  DASH_LOG_MAIN_AS("IZAVDashPb_Ctrl_Play", "update time modify to :%lld.\n",
-                   static_cast<long long>(ahead_s));
-}
-
 // After a restore of a live stream: back to the live position when it fell out of the window.
 // The seek flags are up before the back-end can report the seek done, and come back down when it
 // refuses the seek.
@@ -109,7 +97,7 @@ void resume_live(const PlayRequest& request) {
     live_ms = (static_cast<uint64_t>(now_s) - available_start_s) * kMsPerSecond;
     const uint64_t last_ms = g_dash_ctrl.handles[handle].Tx;
     if (start_ms <= last_ms && last_ms - start_ms > kWindowStartMarginMs) return;
-    bring_refresh_forward(handle, end_ms, live_ms);
+    bring_refresh_forward(handle, end_ms, live_ms, "IZAVDashPb_Ctrl_Play", LogKind::kMain);
     dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
     special_before = playback.is_special_seek;
     seeking_before = playback.is_seeking;

@@ -3,19 +3,18 @@
 #include <chrono>
 #include <thread>
 
+#include "dash_ctrl/live/live_pacing.h"
 #include "dash_ctrl/live/live_refresh.h"
 #include "dash_ctrl/operation_frame.h"
 #include "dash_ctrl/playback/playback_access.h"
 #include "dash_table/event_queries.h"
 #include "dash_table/segment_timing.h"
-#include "mpd_builder/parser_glue.h"
 #include "runtime/export.h"
 #include "runtime/log.h"
 
 namespace zavdash {
 namespace {
 
-constexpr uint64_t kMsPerSecond = 1000;
 constexpr uint32_t kCustomerCaseLiveEnd = 36;
 constexpr uint32_t kVideoStreamType = 2;
 constexpr uint32_t kVideoTrackKind = 0;
@@ -39,16 +38,6 @@ void clear_inband_end(uint32_t handle) {
     word = 0;
     DASH_LOG_MAIN_AS(kSeek, "seek other time\n");
   }
-}
-
-void bring_refresh_forward(uint32_t handle, uint64_t end_ms, uint64_t target_ms) {
-  if (IZavDashPb_ParserGlue_hasSegmentTimeLine(handle) == 0) return;
-  const uint64_t ahead_s = end_ms / kMsPerSecond - target_ms / kMsPerSecond;
-  IZAV_DASH_PB_LIVE_UPDATE_T& live = g_dash_live_update[handle];
-  if (ahead_s >= live.update_period) return;
-  live.update_period = ahead_s > 1 ? ahead_s - 1 : 0;
-  pthread_cond_signal(&g_dash_live_cond);
-  DASH_LOG_MAIN_AS(kSeek, "update time modify to :%lld.\n", static_cast<long long>(ahead_s));
 }
 
 bool carries_inband_events(uint32_t handle, uint32_t period, uint32_t set, uint32_t rep) {
@@ -112,7 +101,7 @@ uint64_t live_target(const PlaybackTicket& ticket, uint64_t time_ms, ControllerL
     DASH_LOG_MAIN_AS(kSeek, "adjust seek time is :%lld, end time is: %lld.\n",
                      static_cast<long long>(target), static_cast<long long>(end));
   }
-  bring_refresh_forward(handle, end, target);
+  bring_refresh_forward(handle, end, target, kSeek, LogKind::kMain);
   return target;
 }
 

@@ -26,7 +26,7 @@ TEST(ReportUrlTest, NamesEachErrorCode) {
   for (const auto& c : cases) EXPECT_EQ(report_error_code_text(c.code), c.text) << c.code;
 }
 
-TEST(ReportUrlTest, EscapesEveryValueSoThatNoneChangesTheQuery) {
+TEST(ReportUrlTest, EscapesEveryOutsideValueSoThatNoneChangesTheQuery) {
   const struct {
     const char* raw;
     const char* escaped;
@@ -50,7 +50,7 @@ TEST(ReportUrlTest, EscapesEveryValueSoThatNoneChangesTheQuery) {
   values.service_location = "loc&x=1";
   EXPECT_EQ(build_report_url("http://r/report", values),
             "http://r/report?mpdurl=http%3A%2F%2Fo%2Fm.mpd&errorcode=F00"
-            "&terror=2024-01-02T03%3A04%3A05Z&url=http%3A%2F%2Fs%2Fx%20y%23z"
+            "&terror=2024-01-02T03:04:05Z&url=http%3A%2F%2Fs%2Fx%20y%23z"
             "&ipaddress=10.0.0.1&servicelocation=loc%26x%3D1");
 }
 

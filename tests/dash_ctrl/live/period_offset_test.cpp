@@ -77,6 +77,15 @@ TEST_F(PeriodOffsetTest, TimeBeforeAPeriodSumsTheDurationsBeforeIt) {
     EXPECT_EQ(time_ms, c.time_ms) << c.id;
   }
   EXPECT_EQ(IZavDashPb_Ctrl_GetBBPeriodTIme(4, "one", nullptr), 4u);
+
+  // The application holds the 9-character copy of the longer id; it names the same period.
+  IZAV_DASH_MPD_T* mpd = nullptr;
+  ASSERT_EQ(IZavDashPb_Table_getMPDByIndex(kHandle, &mpd), 0u);
+  const std::string held = mpd->ptPeriods->ptNext->au1PeriodId;
+  ASSERT_LT(held.size(), std::strlen("a-period-id-longer-than-nine"));
+  uint64_t time_ms = 0;
+  EXPECT_EQ(IZavDashPb_Ctrl_GetBBPeriodTIme(kHandle, held.c_str(), &time_ms), 0u);
+  EXPECT_EQ(time_ms, 100000u);
 }
 
 TEST_F(PeriodOffsetTest, StaticSeekMarksAPeriodSeekAndClearsTheEndFlags) {
