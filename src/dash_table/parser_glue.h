@@ -28,12 +28,15 @@ enum parser_glue_result : uint32_t {
 
 // Parses the MPD file at `path` into the handle's instance and builds `presentation`, a
 // zero-filled record, from it. 0, 4 for a null argument, 20 when the parse or the build failed,
-// or the parser's result. Defined with the presentation build.
+// or the parser's result; UpdateTable does the same for a live update, with 1 for a failed
+// build. Defined with the presentation build.
 uint32_t IZavDashPb_ParserGlue_BuildTable(uint32_t handle, char* path,
                                           IZAV_DASH_MPD_T* presentation);
+uint32_t IZavDashPb_ParserGlue_UpdateTable(uint32_t handle, char* path,
+                                           IZAV_DASH_MPD_T* presentation);
 
-// The same parse and build for a live update, into a new instance of the update's own, so that
-// it runs without the controller mutex; a failed build gives 1 instead of 20. `*instance`
+// UpdateTable's parse and build into a new instance of the update's own, so that it runs without
+// the controller mutex. `*instance`
 // receives the new instance whenever one was made, also when the parse or the build failed:
 // AdoptInstance makes it the handle's, DiscardInstance drops it.
 uint32_t IZavDashPb_ParserGlue_PrepareUpdate(char* path, IZAV_DASH_MPD_T* presentation,

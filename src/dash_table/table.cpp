@@ -5,6 +5,7 @@
 #include "dash_table/record_memory.h"
 #include "runtime/allocator.h"
 #include "runtime/log.h"
+#include "runtime/timescale.h"
 
 extern "C" {
 
@@ -43,6 +44,20 @@ IZAV_DASH_MPD_T* presentation_of(uint32_t handle, const char* operation) {
     return nullptr;
   }
   return table->ptMpd;
+}
+
+// The period of the list whose whole id is `id`; else the first whose 9-character id field is `id`,
+// as the application holds an id that is longer; null when none is.
+IZAV_DASH_PERIOD_T* period_named(IZAV_DASH_PERIOD_T* first, const char* id) {
+  for (IZAV_DASH_PERIOD_T* period = first; period != nullptr; period = period->ptNext) {
+    const char* whole =
+        period->pu1WholePeriodId != nullptr ? period->pu1WholePeriodId : period->au1PeriodId;
+    if (std::strcmp(whole, id) == 0) return period;
+  }
+  for (IZAV_DASH_PERIOD_T* period = first; period != nullptr; period = period->ptNext) {
+    if (std::strcmp(period->au1PeriodId, id) == 0) return period;
+  }
+  return nullptr;
 }
 
 // The first adaptation sets of a period in choice order: video, audio, subtitle.
@@ -139,14 +154,8 @@ int32_t IZavDashPb_Table_getPeriodByPeroidId(uint32_t handle, const char* id,
     DASH_LOG_ERROR("invalid param\n");
     return kTableInvalid;
   }
-  for (IZAV_DASH_PERIOD_T* period = presentation->ptPeriods; period != nullptr;
-       period = period->ptNext) {
-    if (std::strcmp(period->au1PeriodId, id) == 0) {
-      *out = period;
-      return kTableDone;
-    }
-  }
-  return kTableNotFound;
+  *out = zavdash::period_named(presentation->ptPeriods, id);
+  return *out != nullptr ? kTableDone : kTableNotFound;
 }
 
 uint32_t IZavDashPb_Table_getBBPeriodTime(uint32_t handle, const char* id, uint64_t* out) {
@@ -156,10 +165,11 @@ uint32_t IZavDashPb_Table_getBBPeriodTime(uint32_t handle, const char* id, uint6
     DASH_LOG_ERROR("invalid param\n");
     return kTableInvalid;
   }
+  const IZAV_DASH_PERIOD_T* const named = zavdash::period_named(presentation->ptPeriods, id);
   uint64_t before_ms = 0;
   for (const IZAV_DASH_PERIOD_T* period = presentation->ptPeriods;
-       period != nullptr && std::strcmp(period->au1PeriodId, id) != 0; period = period->ptNext) {
-    before_ms += period->u8DurationMs;
+       period != nullptr && period != named; period = period->ptNext) {
+    before_ms = zavdash::saturating_add(before_ms, period->u8DurationMs);
   }
   *out = before_ms;
   return kTableDone;

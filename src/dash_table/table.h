@@ -49,13 +49,14 @@ IZAV_DASH_PERIOD_T* DashPb_Table_getCurPeriod(IZAV_DASH_PERIOD_T* firstPeriod, i
 // `*out` must be null on entry; it receives the handle's presentation record. 0, else 4.
 uint32_t IZavDashPb_Table_getMPDByIndex(uint32_t handle, IZAV_DASH_MPD_T** out);
 
-// `*out` receives the period whose id equals `id` byte for byte. 0 found; 1 no such period;
-// 4 bad handle, or no table or presentation.
+// `*out` receives the period whose whole id is `id`, else the first whose 9-character id field
+// is `id` (the application's copy of a longer id). 0 found; 1 no such period; 4 bad handle, or no
+// table or presentation.
 int32_t IZavDashPb_Table_getPeriodByPeroidId(uint32_t handle, const char* id,
                                              IZAV_DASH_PERIOD_T** out);
 
-// `*out` receives the summed duration in ms of the periods before the one whose id is `id` (of
-// all periods when none has it). 0, else 4.
+// `*out` receives the summed duration in ms of the periods before the one that
+// IZavDashPb_Table_getPeriodByPeroidId finds for `id` (of all periods when none is). 0, else 4.
 uint32_t IZavDashPb_Table_getBBPeriodTime(uint32_t handle, const char* id, uint64_t* out);
 
 // Applies the adaptation-set ids of an MPD anchor to the first choice of the period. The anchor

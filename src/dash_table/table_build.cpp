@@ -197,6 +197,28 @@ void install_table(uint32_t handle, IZAV_DASH_TABLE_T& table, PendingTable& pend
   reset_lookup_cache();
 }
 
+// The second half of an update, under the mutex, once the new table is built from the document
+// that the handle's parser instance now holds: base URLs, the failed ones carried over, the
+// table's values, and the table in place of the current one.
+uint32_t install_update(uint32_t handle, IZAV_DASH_TABLE_T& table, PendingTable& pending) {
+  if (!ensure_resolution_info(handle) ||
+      IZavDashPb_Table_multiBaseURLInit(nullptr, &table) != kBuildDone) {
+    DASH_LOG_ERROR_AS(kUpdateName, "no memery\n");
+    return kBuildNoMemory;
+  }
+  log_base_url_position(kUpdateName, table);
+  if (carry_over_black_list(dash_url_table[handle], table) != kBuildDone) {
+    return kAllBaseUrlsFailed;
+  }
+  read_table_values(handle, table);
+  const TableFacts facts = read_table_facts(handle);
+  table.is_dynamic = facts.dynamic ? 1 : 0;
+  install_table(handle, table, pending);
+  set_table_facts(handle, facts);
+  IZavDashPb_Print_memUse();
+  return kBuildDone;
+}
+
 }  // namespace
 }  // namespace zavdash
 
@@ -244,9 +266,15 @@ uint32_t IZavDashPb_Table_update(uint32_t handle, char* path) {
     DASH_LOG_ERROR("invalid param\n");
     return kBuildInvalid;
   }
-  zavdash::TableUpdate update;
-  update.prepare(path);
-  return update.install(handle);
+  IZAV_DASH_TABLE_T* const table = zavdash::allocate_update_table();
+  if (table == nullptr) return kBuildNoMemory;
+  zavdash::PendingTable pending(handle, table);
+  const uint32_t glue_result = IZavDashPb_ParserGlue_UpdateTable(handle, path, table->ptMpd);
+  if (glue_result != kBuildDone) {
+    DASH_LOG_ERROR("update table error %d\n", glue_result);
+    return glue_result;
+  }
+  return zavdash::install_update(handle, *table, pending);
 }
 }
 
@@ -272,24 +300,9 @@ uint32_t TableUpdate::install(uint32_t handle) {
   instance_ = nullptr;
   if (built_ != kBuildDone) return built_;
   PendingTable pending(handle, table_);
-  IZAV_DASH_TABLE_T* const table = table_;
+  IZAV_DASH_TABLE_T& table = *table_;
   table_ = nullptr;
-  if (!ensure_resolution_info(handle) ||
-      IZavDashPb_Table_multiBaseURLInit(nullptr, table) != kBuildDone) {
-    DASH_LOG_ERROR_AS(kUpdateName, "no memery\n");
-    return kBuildNoMemory;
-  }
-  log_base_url_position(kUpdateName, *table);
-  if (carry_over_black_list(dash_url_table[handle], *table) != kBuildDone) {
-    return kAllBaseUrlsFailed;
-  }
-  read_table_values(handle, *table);
-  const TableFacts facts = read_table_facts(handle);
-  table->is_dynamic = facts.dynamic ? 1 : 0;
-  install_table(handle, *table, pending);
-  set_table_facts(handle, facts);
-  IZavDashPb_Print_memUse();
-  return kBuildDone;
+  return install_update(handle, table, pending);
 }
 
 }  // namespace zavdash

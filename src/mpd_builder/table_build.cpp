@@ -38,7 +38,8 @@ class DocumentRelease {
 // process.
 std::mutex g_build_mutex;
 
-// BuildTable and PrepareUpdate differ in the instance and in the result of a failed record build.
+// BuildTable differs from UpdateTable and PrepareUpdate in the result of a failed record build,
+// PrepareUpdate from the others in its instance.
 uint32_t parse_and_build(const char* function, MPDParser* instance, char* path,
                          IZAV_DASH_MPD_T* presentation, uint32_t build_failed) {
   if (path == nullptr || presentation == nullptr) {
@@ -73,6 +74,11 @@ uint32_t IZavDashPb_ParserGlue_BuildTable(uint32_t handle, char* path,
                                           IZAV_DASH_MPD_T* presentation) {
   return parse_and_build(__func__, g_parser_inst[handle], path, presentation,
                          PARSER_GLUE_PARSE_FAILED);
+}
+
+uint32_t IZavDashPb_ParserGlue_UpdateTable(uint32_t handle, char* path,
+                                           IZAV_DASH_MPD_T* presentation) {
+  return parse_and_build(__func__, g_parser_inst[handle], path, presentation, PARSER_GLUE_FAILED);
 }
 
 uint32_t IZavDashPb_ParserGlue_PrepareUpdate(char* path, IZAV_DASH_MPD_T* presentation,

@@ -269,6 +269,9 @@ extern "C" {
 uint32_t IZavDashPb_ParserGlue_BuildTable(uint32_t, char*, IZAV_DASH_MPD_T* presentation) {
   return zavdash::test::parse_scripted(presentation);
 }
+uint32_t IZavDashPb_ParserGlue_UpdateTable(uint32_t, char*, IZAV_DASH_MPD_T* presentation) {
+  return zavdash::test::parse_scripted(presentation);
+}
 uint32_t IZavDashPb_ParserGlue_PrepareUpdate(char*, IZAV_DASH_MPD_T* presentation,
                                              MPDParser** instance) {
   *instance = nullptr;

@@ -432,6 +432,8 @@ TEST_F(TableBuildTest, GivesTheParseOrBuildResult) {
   EXPECT_EQ(g_parser_inst[kHandle]->is_dynamic(), 0);
   EXPECT_EQ(run(IZavDashPb_ParserGlue_BuildTable, unbuildable), PARSER_GLUE_PARSE_FAILED);
   EXPECT_EQ(run(prepare_and_adopt, unbuildable), PARSER_GLUE_FAILED);
+  EXPECT_EQ(run(IZavDashPb_ParserGlue_UpdateTable, good), PARSER_GLUE_OK);
+  EXPECT_EQ(run(IZavDashPb_ParserGlue_UpdateTable, unbuildable), PARSER_GLUE_FAILED);
   EXPECT_EQ(run(IZavDashPb_ParserGlue_BuildTable, malformed), PARSER_GLUE_PARSE_FAILED);
 
   IZAV_DASH_MPD_T record{};
