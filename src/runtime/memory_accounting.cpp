@@ -1,5 +1,6 @@
 #include "runtime/memory_accounting.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "runtime/log.h"
@@ -23,7 +24,34 @@ Node* new_node(void* ptr, uint32_t size) {
 
 unsigned long long as_printed(uint64_t bytes) { return static_cast<unsigned long long>(bytes); }
 
+constexpr uint64_t kOnlyCounting = 0;
+
+std::atomic<bool> g_allocations_armed{false};
+std::atomic<uint64_t> g_allocation_calls{0};
+std::atomic<uint64_t> g_failing_call{kOnlyCounting};
+
 }  // namespace
+
+namespace zavdash {
+
+void fail_allocation_at(uint64_t failing_call) {
+  g_allocations_armed.store(false);
+  g_allocation_calls.store(0);
+  g_failing_call.store(failing_call);
+  g_allocations_armed.store(true);
+}
+
+void stop_failing_allocations() { g_allocations_armed.store(false); }
+
+uint64_t counted_allocations() { return g_allocation_calls.load(); }
+
+bool allocation_is_to_fail() {
+  if (!g_allocations_armed.load(std::memory_order_relaxed)) return false;
+  const uint64_t call = g_allocation_calls.fetch_add(1) + 1;
+  return call == g_failing_call.load();
+}
+
+}  // namespace zavdash
 
 extern "C" {
 

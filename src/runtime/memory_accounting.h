@@ -41,3 +41,20 @@ ZAVDASH_EXPORT void TraverseList(void);
 // Releases every entry after `sentinel`, then the sentinel; null is accepted.
 void DeleteTheList(Node* sentinel);
 }
+
+namespace zavdash {
+
+// Failure paths are tested by making each allocation fail in turn. Not exported from the module;
+// while nothing is armed, IZavDashPb_malloc pays one relaxed atomic load.
+//
+// From now on IZavDashPb_malloc counts its calls on every thread, and call `failing_call`
+// (counted from 1) answers null as if memory were short; 0 only counts.
+void fail_allocation_at(uint64_t failing_call);
+// Ends the counting and the failing; the count stays readable.
+void stop_failing_allocations();
+// The calls of IZavDashPb_malloc since the last fail_allocation_at.
+uint64_t counted_allocations();
+// Asked by IZavDashPb_malloc on each call: true when this call is the one to fail.
+bool allocation_is_to_fail();
+
+}  // namespace zavdash
