@@ -35,7 +35,6 @@ constexpr uint64_t kPlayDoneDatum = 1;
 // server error of the base URL.
 constexpr uint32_t kTransportErrorCode = 1000;
 constexpr long kFirstFailedStatus = 400;
-constexpr uint32_t kEntryProviderFailed = static_cast<uint32_t>(-1);
 
 thread_local const Player* t_callback_player = nullptr;
 

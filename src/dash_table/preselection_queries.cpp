@@ -65,7 +65,7 @@ void describe(IZAV_DASH_PRESELECTION_T& record, IZAV_DASH_PRESELECTION_INFO_T& i
     char (&field)[IZAV_DASH_PRESELECTION_TEXT_LEN];
     const char* label;
   };
-  const auto copy_and_log = [kFunction](const TextField& entry) {
+  const auto copy_and_log = [](const TextField& entry) {
     if (entry.text == nullptr) return;
     copy_text(entry.field, entry.text);
     DASH_LOG_INFO_AS(kFunction, "%s (%s) \n", entry.label, entry.field);

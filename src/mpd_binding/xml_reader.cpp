@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
 
 #include "mpd_binding/errors.h"
 #include "mpd_binding/xml_platform.h"
@@ -129,6 +132,21 @@ xercesc::DOMDocument* parse(const std::string& path, const std::string& bytes,
   return document;
 }
 
+// The library's own exceptions live in memory that its stop releases, so none may outlive the
+// platform hold of the load: each is turned into ours while the hold is still taken.
+xercesc::DOMDocument* parse_raising_ours(const std::string& path, const std::string& bytes,
+                                         Namespaces namespaces, const LoadLimits& limits) {
+  try {
+    return parse(path, bytes, namespaces, limits);
+  } catch (const xercesc::XMLException& error) {
+    throw CXmlException(path + ": " + ToUtf8(error.getMessage()));
+  } catch (const xercesc::DOMException& error) {
+    throw CXmlException(path + ": " + ToUtf8(error.getMessage()));
+  } catch (const xercesc::OutOfMemoryException&) {
+    throw CXmlException(path + ": out of memory");
+  }
+}
+
 }  // namespace
 
 DocumentHandle::DocumentHandle(DocumentHandle&& other) noexcept
@@ -153,7 +171,7 @@ DocumentHandle LoadXmlFile(const std::string& path, Namespaces namespaces,
   const std::string bytes = read_local_file(path);
   PlatformInitialize();
   try {
-    return DocumentHandle(parse(path, bytes, namespaces, limits));
+    return DocumentHandle(parse_raising_ours(path, bytes, namespaces, limits));
   } catch (...) {
     PlatformTerminate();
     throw;

@@ -70,11 +70,14 @@ TEST(Loading, ParseErrorsFailTheLoad) {
       {"unbound prefix", "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\"><x:Period/></MPD>"},
       {"empty", ""},
       {"not xml", "MPD"},
+      // Refused by the library itself, whose own error must not outlive the load's hold.
+      {"bad version", "<?xml version=\"1.\"?><MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\"/>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_NE(load_error(write_scratch_file("bad.mpd", c.text)), "");
   }
+  EXPECT_EQ(xmlbind::PlatformHolders(), 0);
 }
 
 TEST(Loading, VeryDeepNestingFailsCleanly) {
