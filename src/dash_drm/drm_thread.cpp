@@ -182,15 +182,14 @@ void run_next_job(int handle) {
   if (outcome == JobOutcome::kDeferred && !g_drm_thread_ctx.exit) wait_on_thread(kPollNs);
 }
 
-void name_and_detach() {
+void name_thread() {
   if (prctl(PR_SET_NAME, "Dash_Drm") != 0)
     DASH_LOG_ERROR_AS("drm_thread_main", "drm thread  add name error\n");
-  if (pthread_detach(pthread_self()) != 0)
-    DASH_LOG_ERROR_AS("drm_thread_main", "detach error, maybe memory leak\n");
 }
 
+// IZavPb_DrmThread_close joins the thread, as the post below is not its last step.
 void* drm_thread_main(void*) {
-  name_and_detach();
+  name_thread();
   lock_thread("drm_thread_main");
   while (!g_drm_thread_ctx.exit) {
     const int handle = next_request();
@@ -265,6 +264,8 @@ ZAVDASH_EXPORT uint32_t IZavPb_DrmThread_close(void) {
     DASH_LOG_ERROR("Drm thread is not lanchered\n");
     return 0;
   }
+  // The thread clears the context as it ends, its id with it.
+  const pthread_t thread = g_drm_thread_ctx.thread;
   g_drm_thread_ctx.launched = false;
   g_drm_thread_ctx.exit = true;
   pthread_cond_signal(&g_drm_run_condition);
@@ -272,6 +273,7 @@ ZAVDASH_EXPORT uint32_t IZavPb_DrmThread_close(void) {
   stop_waits(true);  // a flow waiting for a silent agent ends now
   while (sem_wait(&g_drm_close_semaphore) != 0 && errno == EINTR) {
   }
+  if (pthread_join(thread, nullptr) != 0) DASH_LOG_ERROR("drm thread join error\n");
   sem_destroy(&g_drm_close_semaphore);
   g_close_semaphore_ready = false;
   DASH_LOG_MAIN("drm thread_close end\n");

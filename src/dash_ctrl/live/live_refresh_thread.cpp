@@ -215,8 +215,6 @@ bool run_pass() {
 void start_thread() {
   if (prctl(PR_SET_NAME, "Dash_Dynamic") != 0)
     DASH_LOG_ERROR_AS(kFunction, "dash dynamic thread set name error\n");
-  if (pthread_detach(pthread_self()) != 0)
-    DASH_LOG_ERROR_AS(kFunction, "detach error, maybe memory leak\n");
 }
 
 bool run_pass_safely() {

@@ -1,7 +1,10 @@
 // Bringing the module up and down: the DRM agent, the player back-end, the fetcher, the DRM
 // thread and the control thread, which starts the live refresh thread before it reports ready.
-// The controller mutex is static and lives as long as the module, so neither touches it.
+// The controller mutex is static and lives as long as the module, so neither touches it. Every
+// thread that the module starts is joined by whoever ends it: once Terminate (or a failed Init)
+// returns, no code of the module runs on any thread, and the module can be unloaded.
 #include <errno.h>
+#include <pthread.h>
 #include <semaphore.h>
 #include <sys/stat.h>
 
@@ -34,6 +37,7 @@ struct StartProgress {
   bool semaphore = false;
   bool fetcher = false;
   bool drm_thread = false;
+  bool control_thread = false;
 };
 
 void make_download_directory() {
@@ -63,7 +67,13 @@ void wait_on_semaphore() {
   }
 }
 
+void join_thread(pthread_t thread, const char* function) {
+  if (pthread_join(thread, nullptr) != 0) DASH_LOG_ERROR_AS(function, "thread join error\n");
+}
+
+// A control thread that was started has already failed and ends on its own.
 void undo_start(const StartProgress& progress) {
+  if (progress.control_thread) join_thread(g_dash_ctrl.ctrl_thread, kInit);
   IZavPb_Ctrl_Terminate();
   if (progress.semaphore) sem_destroy(&g_dash_ctrl.ctrl_sem);
   if (progress.fetcher) mpd_fecther_terminate();
@@ -90,7 +100,9 @@ bool start_threads(StartProgress& progress) {
     DASH_LOG_ERROR_AS(kInit, "drm thread start failed\n");
     return false;
   }
-  if (pthread_create(&g_dash_ctrl.ctrl_thread, nullptr, DashPb_Thread_Main, nullptr) != 0) {
+  progress.control_thread =
+      pthread_create(&g_dash_ctrl.ctrl_thread, nullptr, DashPb_Thread_Main, nullptr) == 0;
+  if (!progress.control_thread) {
     DASH_LOG_ERROR_AS(kInit, "init thread error\n");
     return false;
   }
@@ -136,15 +148,29 @@ void wait_for_work_in_flight(const char* function) {
   }
 }
 
-// Ends the control and the live refresh thread; the live one posts the semaphore as it ends.
-bool stop_control_threads(const char* function) {
-  ControllerLock lock(function);
-  if (g_dash_ctrl.ctrl_thread_failed != 0) {
-    if (g_dash_ctrl.live_thread == 0) return true;
+// After a failed receive the control thread has ended on its own, and only the live refresh
+// thread, if it runs, is told to end. Under the mutex on entry; released on return.
+void stop_after_failed_receive(ControllerLock& lock, pthread_t live, const char* function) {
+  if (live != 0) {
     g_dash_ctrl.live_thread_exit = 1;
     pthread_cond_signal(&g_dash_live_cond);
-    lock.release();
-    wait_on_semaphore();
+  }
+  lock.release();
+  if (live == 0) return;
+  wait_on_semaphore();
+  join_thread(live, function);
+}
+
+// Ends the control and the live refresh thread and joins both; the live one posts the semaphore
+// as it ends.
+bool stop_control_threads(const char* function) {
+  ControllerLock lock(function);
+  // The live refresh thread clears its id as it ends.
+  const pthread_t control = g_dash_ctrl.ctrl_thread;
+  const pthread_t live = g_dash_ctrl.live_thread;
+  if (g_dash_ctrl.ctrl_thread_failed != 0) {
+    stop_after_failed_receive(lock, live, function);
+    join_thread(control, function);
     return true;
   }
   lock.release();
@@ -154,7 +180,17 @@ bool stop_control_threads(const char* function) {
     return false;
   }
   wait_on_semaphore();
+  join_thread(control, function);
+  if (live != 0) join_thread(live, function);
   return true;
+}
+
+// The accounting list lives from Init to Terminate, so that an unloaded module leaves none of it.
+void release_memory_accounting() {
+  DeleteTheList(mem_list);
+  mem_list = nullptr;
+  mem_list_head = nullptr;
+  mem_list_tail = nullptr;
 }
 
 struct LogFileCloser {
@@ -224,6 +260,7 @@ ZAVDASH_EXPORT uint32_t IZavDashPb_Ctrl_Terminate(void) {
   IZavPb_DrmThread_close();
   DASH_LOG_INFO("DRM thread close end\n");
   if (!zavdash::stop_control_threads(__func__)) return IZAV_DASH_PB_ERROR_CODE_FAIL;
+  zavdash::join_closing_threads();
   sem_destroy(&g_dash_ctrl.ctrl_sem);
   {
     const zavdash::ControllerLock lock(__func__);
@@ -231,6 +268,7 @@ ZAVDASH_EXPORT uint32_t IZavDashPb_Ctrl_Terminate(void) {
   }
   IZavDashPb_MSG_Terminate();
   IZavDashPb_Print_memUse();
+  zavdash::release_memory_accounting();
   DASH_LOG_MAIN("DashPlayer terminate end\n");
   return IZAV_DASH_PB_ERROR_CODE_OK;
 }

@@ -48,38 +48,66 @@ bool on_control_thread() {
          pthread_equal(g_dash_ctrl.ctrl_thread, pthread_self()) != 0;
 }
 
+// A closing thread with its job. The thread marks itself done, under the mutex, as its last step
+// in module code; whoever joins it frees the record.
+struct ClosingThread {
+  DeferredClose close;
+  pthread_t thread{};
+  bool done = false;
+  ClosingThread* next = nullptr;
+};
+
+// Closing threads not yet joined, newest first. Under the mutex.
+ClosingThread* g_closing_threads = nullptr;
+
 void* close_on_own_thread(void* argument) {
   prctl(PR_SET_NAME, kClosingThreadName);
-  const DeferredClose job = *static_cast<DeferredClose*>(argument);
-  delete static_cast<DeferredClose*>(argument);
+  auto* closing = static_cast<ClosingThread*>(argument);
+  const DeferredClose job = closing->close;
   close_drm_instance(job.handle, job.drm_instance);
   if (IZavPb_Ctrl_Close(job.pb_handle) != 0)
     DASH_LOG_ERROR_AS("release_playback", "close lorq error\n");
   const ControllerLock lock("release_playback");
   --g_pending_closes[job.handle];
+  closing->done = true;
   return nullptr;
+}
+
+// Under the mutex. A done thread has let the mutex go and has nothing left but its return, so
+// the join is at once.
+void join_done_closing_threads() {
+  ClosingThread** link = &g_closing_threads;
+  while (*link != nullptr) {
+    ClosingThread* closing = *link;
+    if (!closing->done) {
+      link = &closing->next;
+      continue;
+    }
+    *link = closing->next;
+    pthread_join(closing->thread, nullptr);
+    delete closing;
+  }
 }
 
 // Under the mutex: the closing thread counts itself done under it too. True when a closing thread
 // has the job.
 bool defer_close(const DeferredClose& close, const char* function) {
-  auto* job = new (std::nothrow) DeferredClose(close);
-  if (job == nullptr) {
+  join_done_closing_threads();
+  auto* closing = new (std::nothrow) ClosingThread{close};
+  if (closing == nullptr) {
     DASH_LOG_ERROR_AS(function, "close lorq error\n");
     return false;
   }
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  pthread_t thread;
   ++g_pending_closes[close.handle];
-  const bool started = pthread_create(&thread, &attributes, close_on_own_thread, job) == 0;
-  pthread_attr_destroy(&attributes);
-  if (started) return true;
-  --g_pending_closes[close.handle];
-  delete job;
-  DASH_LOG_ERROR_AS(function, "close lorq error\n");
-  return false;
+  if (pthread_create(&closing->thread, nullptr, close_on_own_thread, closing) != 0) {
+    --g_pending_closes[close.handle];
+    delete closing;
+    DASH_LOG_ERROR_AS(function, "close lorq error\n");
+    return false;
+  }
+  closing->next = g_closing_threads;
+  g_closing_threads = closing;
+  return true;
 }
 
 // Opens the mutex around the agent and back-end closes, when there is anything to close. True
@@ -156,9 +184,25 @@ bool release_playback(uint32_t handle, const char* function) {
 }
 
 bool playback_releases_running() {
+  join_done_closing_threads();
   for (uint32_t handle = 0; handle < kHandleCount; ++handle)
     if (g_pending_closes[handle] != 0 || g_dash_ctrl.handles[handle].releasing != 0) return true;
   return false;
+}
+
+void join_closing_threads() {
+  ClosingThread* closing = nullptr;
+  {
+    const ControllerLock lock(__func__);
+    closing = g_closing_threads;
+    g_closing_threads = nullptr;
+  }
+  while (closing != nullptr) {
+    ClosingThread* const next = closing->next;
+    pthread_join(closing->thread, nullptr);
+    delete closing;
+    closing = next;
+  }
 }
 
 bool close_pending(uint32_t handle) {

@@ -31,7 +31,14 @@ namespace zavdash {
 bool release_playback(uint32_t handle, const char* function);
 
 // True while a release is closing a back-end, in place or on a closing thread. Under the mutex.
+// Closing threads that are done are joined first: once it answers false, every closing thread has
+// exited.
 bool playback_releases_running();
+
+// Joins every closing thread not joined yet, waiting for any that is still closing; a hand-over
+// and playback_releases_running already join those that are done. Called without the mutex, when
+// nothing can hand a close over any more: Terminate calls it once the control thread has ended.
+void join_closing_threads();
 
 // True while the former player of the slot is still being closed by a closing thread: Open does
 // not claim the slot meanwhile. Under the mutex.

@@ -235,7 +235,6 @@ bool start_up() {
   }
   if (prctl(PR_SET_NAME, "Dash_Ctrl") != 0)
     DASH_LOG_ERROR("dash controller thread set name error\n");
-  if (pthread_detach(pthread_self()) != 0) DASH_LOG_ERROR("detach error, maybe memory leak\n");
   sem_post(&g_dash_ctrl.ctrl_sem);
   return true;
 }

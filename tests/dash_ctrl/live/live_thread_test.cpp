@@ -84,6 +84,7 @@ class LiveThreadTest : public ::testing::Test {
     origin_.serve("/two.mpd", answer(404, "gone"));
     ASSERT_EQ(
         pthread_create(&g_dash_ctrl.live_thread, nullptr, DashPb_Dynamic_Thread_Main, nullptr), 0);
+    thread_ = g_dash_ctrl.live_thread;  // the thread clears it as it ends
   }
 
   void TearDown() override {
@@ -100,6 +101,7 @@ class LiveThreadTest : public ::testing::Test {
       pthread_cond_signal(&g_dash_live_cond);
     }
     ASSERT_TRUE(test::wait_until([] { return sem_trywait(&g_dash_ctrl.ctrl_sem) == 0; }));
+    pthread_join(thread_, nullptr);
     ended_ = true;
   }
 
@@ -132,6 +134,7 @@ class LiveThreadTest : public ::testing::Test {
 
   test::OriginServer origin_;
   bool ended_ = false;
+  pthread_t thread_{};
 };
 
 TEST_F(LiveThreadTest, IdleThreadServesARecordAsSoonAsItIsActivated) {

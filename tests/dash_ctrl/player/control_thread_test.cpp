@@ -75,9 +75,13 @@ class ControlThreadTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The live refresh thread clears its id as it ends.
+    const pthread_t live = g_dash_ctrl.live_thread;
     post(DASH_CTRL_EXIT_MSG, 0);
     // The live refresh thread posts the semaphore once the exit has reached it.
     sem_wait(&g_dash_ctrl.ctrl_sem);
+    pthread_join(thread_, nullptr);
+    pthread_join(live, nullptr);
     sem_destroy(&g_dash_ctrl.ctrl_sem);
     {
       // Later tests of the program begin with a module that is not initialised.
