@@ -1,5 +1,6 @@
 #include "dash_table/lookup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -248,6 +249,13 @@ void apply_first_play(Request& request) {
   if (!facts.dynamic || !facts.segment_timeline) return;
   const uint32_t timescale = g_lookup_rep->u4TimeScale;
   request.units = live_start_units(lookup, request.handle, *request.presentation, timescale);
+  // The live point lies in the segment still being made, which the timeline does not list yet:
+  // the newest segment that it lists is the live edge.
+  if (g_lookup_rep->ptMediaUrls != nullptr) {
+    const IZAV_DASH_SEGMENT_T* const newest =
+        last_segment(request.handle, g_lookup_rep->ptMediaUrls);
+    request.units = std::min(request.units, newest->u8StartTime);
+  }
   DASH_LOG_MAIN(
       "first Segment timeline, change to new start_time == %llu, curTime=%llu, available=%llu, "
       "timeScale=%u... \n",

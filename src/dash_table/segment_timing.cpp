@@ -85,6 +85,14 @@ uint64_t delay_from_segments(uint64_t segment_s, uint64_t available_since_s, int
   return delay_s;
 }
 
+// A delay that reached past the time-shift window would ask only for segments that are gone: it
+// keeps at most half the window's depth behind the live point.
+uint64_t delay_inside_window(uint64_t delay_s, uint32_t handle) {
+  const double depth_s = zavdash::table_facts(handle).time_shift_buffer_depth_s;
+  if (!(depth_s >= 1.0) || depth_s >= 1e12) return delay_s;
+  return std::min(delay_s, static_cast<uint64_t>(depth_s) / 2);
+}
+
 }  // namespace
 
 extern "C" {
@@ -134,6 +142,7 @@ uint32_t IZavDashPb_Table_GetNtpOffsetTime(uint32_t handle) {
     g_ntp_offset[handle] =
         delay_from_segments(duration_ms / kMsPerSecond, available_since_s, now_s);
   }
+  g_ntp_offset[handle] = delay_inside_window(g_ntp_offset[handle], handle);
   DASH_LOG_MAIN("The (%d)'s mpd suggest delay time is (%llu) \n", handle,
                 static_cast<unsigned long long>(g_ntp_offset[handle]));
   return kTimingDone;

@@ -190,8 +190,11 @@ bool number_after_period_change(Numbering& n) {
   const uint64_t now_s = lookup.u8CurTime;
   const uint64_t since_s =
       now_s > lookup.u8AvailableStartTime ? now_s - lookup.u8AvailableStartTime : 0;
-  const uint64_t offset_ms =
-      n.depth_s != 0 && n.depth_s > since_s ? offset_of(n, lookup.u8Time) : wall_offset_ms(n);
+  // The request time carries on from the end of the period before; the wall clock would skip the
+  // segments made since the new period began. Only a time that has left the window follows it.
+  const bool time_left_window =
+      n.depth_s != 0 && since_s > n.depth_s && lookup.u8Time < seconds_to_ms(since_s - n.depth_s);
+  const uint64_t offset_ms = time_left_window ? wall_offset_ms(n) : offset_of(n, lookup.u8Time);
   int64_t position = position_at_offset(n, offset_ms);
   if (position < 0 && n.timeline) position = position_of_time(n, lookup.u8Time);
   if (position < 0) return fail_position();
@@ -216,6 +219,14 @@ bool number_after_period_change(Numbering& n) {
 bool number_of_next_request(Numbering& n) {
   const int64_t position = position_of_time(n, n.lookup.u8Time);
   if (position < 0) return fail_position();
+  // Past the end of a timeline the search answers its last segment, handed out already: the one
+  // asked for is not in the MPD yet.
+  if (n.timeline &&
+      n.lookup.u8Time >= saturating_add(n.found.u8StartTimeMs, n.found.u8DurationMs)) {
+    DASH_LOG_INFO("[tType == %d]--time %llu past the timeline, wait for the next MPD\n", n.type,
+                  static_cast<unsigned long long>(n.lookup.u8Time));
+    return false;
+  }
   const uint64_t number = static_cast<uint64_t>(position) + n.segment.u4StartNumber;
   if (number != n.state.segment_number + 1)
     DASH_LOG_MAIN("[tType == %d]--Seek Get Entry(seekIndex = %llu, candidateIndex = %llu) ...\n",

@@ -119,13 +119,14 @@ TEST_F(TemplateNumberTest, EachHandleKeepsItsOwnNumber) {
   EXPECT_EQ(number(0, segment, 9000, false), 5u);
 }
 
-TEST_F(TemplateNumberTest, PeriodChangeStartsFromTheLivePointInsideThePeriod) {
+// A period change goes on from the request time, the end of the period before: the live point
+// would skip the segments made since the new period began.
+TEST_F(TemplateNumberTest, PeriodChangeGoesOnFromTheRequestTime) {
   TemplateSegment segment("seg-0001.m4s", 4, 7, 2000);
   available_s_ = 1000;
   now_s_ = 1100;  // 100 s after the availability start, 40 s into a period at 60 s
-  EXPECT_EQ(number(0, segment, 60000, false, 60000, 1), 21u);
-  now_s_ = 1060;  // at the period start
   EXPECT_EQ(number(0, segment, 60000, false, 60000, 1), 1u);
+  EXPECT_EQ(number(0, segment, 64000, false, 60000, 1), 3u);
 }
 
 TEST_F(TemplateNumberTest, RefusesAUrlWithoutANumberOrADuration) {

@@ -166,9 +166,14 @@ TEST_F(SegmentTimingTest, LiveDelayFollowsTheSuggestionOrThreeSegments) {
     uint64_t availability_start_s;
     FirstSegment first;
     uint64_t offset_s;
+    double depth_s = 0.0;  // the time-shift buffer depth, none when 0
   };
   const Case cases[] = {
       {"short suggestion raised", 10, 1000000, {0, 2000}, 45},
+      // A delay past the window would ask only for segments that are gone.
+      {"raised suggestion inside a short window", 10, 1000000, {0, 2000}, 5, 10.5},
+      {"long suggestion inside the window", 60, 1000000, {0, 2000}, 50, 100.0},
+      {"long suggestion in a long window", 60, 1000000, {0, 2000}, 60, 300.0},
       {"long suggestion kept", 60, 1000000, {0, 2000}, 60},
       {"three segments", 0, 1000000, {0, 2000}, 6},
       {"long segments capped", 0, 1000000, {0, 20000}, 45},
@@ -190,10 +195,12 @@ TEST_F(SegmentTimingTest, LiveDelayFollowsTheSuggestionOrThreeSegments) {
     IZAV_DASH_MPD_T& presentation = install({period(Kind::kVideo, c.first)});
     presentation.u8SuggestedPresentationDelay = c.suggested_s;
     presentation.u8AvailabilityStartTime = c.availability_start_s;
+    set_table_facts(kHandle, TableFacts{true, false, c.depth_s});
     g_ntp_offset[kHandle] = 99;
     ASSERT_EQ(IZavDashPb_Table_GetNtpOffsetTime(kHandle), 0u) << c.name;
     EXPECT_EQ(g_ntp_offset[kHandle], c.offset_s) << c.name;
   }
+  set_table_facts(kHandle, TableFacts{});
 }
 
 TEST_F(SegmentTimingTest, AvailabilityWindowAddsTheDelayToTheFirstSegment) {

@@ -107,5 +107,43 @@ TEST_F(LiveNumbersTest, ThePeriodChangeStartsAtTheLivePointAndASeekBackAtItsTime
   }
 }
 
+// Into a new period the numbers go on from its first segment while that is in the window; the
+// live point would skip what was made since the period began.
+TEST_F(LiveNumbersTest, APeriodChangeGoesOnFromTheNewPeriodsFirstSegment) {
+  const struct {
+    const char* depth;
+    const char* url;
+  } cases[] = {
+      {"timeShiftBufferDepth=\"PT100S\"", "http://cdn.example/w_1.m4s"},
+      {"timeShiftBufferDepth=\"PT4S\"", "http://cdn.example/w_4.m4s"},  // it has left it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    reopen();
+    ASSERT_EQ(build(live_mpd(c.depth,
+                             period_with("id=\"a\" start=\"PT0S\"", numbered_video("v", 5)) +
+                                 period_with("id=\"b\" start=\"PT200S\"", numbered_video("w", 1)))),
+              0u);
+    ASSERT_EQ(media(198000, {kAvailableS + 199, true}), kLookupOk);
+    ASSERT_EQ(media(200000, {kAvailableS + 207}), kLookupOk);
+    EXPECT_STREQ(lookup_.au1Key, "1-0-0");
+    EXPECT_EQ(url(), c.url);
+  }
+}
+
+// A numbered timeline starts at its newest segment, and past its end waits for the next MPD
+// rather than handing out its last segment again.
+TEST_F(LiveNumbersTest, ANumberedTimelineEndsWithItsNewestSegment) {
+  const std::string timeline =
+      "<SegmentTemplate media=\"v_$Number$.m4s\" timescale=\"1\" startNumber=\"5\">"
+      "<SegmentTimeline><S t=\"100\" d=\"2\" r=\"2\"/></SegmentTimeline></SegmentTemplate>";
+  ASSERT_EQ(build(live_mpd(kDepth30s, period_with("id=\"a\" start=\"PT0S\"",
+                                                  video_set(timeline + representation())))),
+            0u);
+  ASSERT_EQ(media(0, {kAvailableS + 107, true}), kLookupOk);
+  EXPECT_EQ(url(), "http://cdn.example/v_7.m4s");
+  EXPECT_NE(media(106000, {kAvailableS + 108}), kLookupOk);
+}
+
 }  // namespace
 }  // namespace zavdash::test

@@ -40,12 +40,29 @@ uint32_t track_kind_of_stream(uint32_t stream_type) {
   return 0;
 }
 
-uint64_t first_period_start_ms(uint32_t handle) {
+const IZAV_DASH_MPD_T* presentation_of(uint32_t handle) {
   IZAV_DASH_MPD_T* mpd = nullptr;
-  if (IZavDashPb_Table_getMPDByIndex(handle, &mpd) != 0 || mpd == nullptr ||
-      mpd->ptPeriods == nullptr)
-    return 0;
+  if (IZavDashPb_Table_getMPDByIndex(handle, &mpd) != 0) return nullptr;
+  return mpd;
+}
+
+uint64_t first_period_start_ms(uint32_t handle) {
+  const IZAV_DASH_MPD_T* const mpd = presentation_of(handle);
+  if (mpd == nullptr || mpd->ptPeriods == nullptr) return 0;
   return mpd->ptPeriods->u8StartTimeMs;
+}
+
+// T0 on the time line of the positions, which count from the availability start. The table's T0
+// of a dynamic presentation adds the availability start to the first period's start (though not
+// to a later first timeline segment); left in, it would put the window decades away.
+uint64_t position_t0(uint32_t handle) {
+  const uint64_t t0 = DashPb_getT0Tm(handle);
+  const IZAV_DASH_MPD_T* const mpd = presentation_of(handle);
+  if (t0 == kNoLiveTime || mpd == nullptr || !table_facts(handle).dynamic) return t0;
+  const uint64_t period_start_ms = first_period_start_ms(handle);
+  const uint64_t with_start =
+      saturating_add(timescale_to_ms(mpd->u8AvailabilityStartTime, 1), period_start_ms);
+  return t0 == with_start ? period_start_ms : t0;
 }
 
 // An in-band end of a stream limits the end to that stream's last request.
@@ -105,7 +122,7 @@ uint64_t DashPb_getTnTime(uint32_t handle) {
 uint64_t DashPb_getT00Time(uint32_t handle) {
   const uint64_t depth = DashPb_getTimeShiftBufferDepth(handle);
   const uint64_t tn = DashPb_getTnTime(handle);
-  const uint64_t t0 = DashPb_getT0Tm(handle);
+  const uint64_t t0 = zavdash::position_t0(handle);
   DASH_LOG_INFO("u8Timesbd = %llu, u8TnTime = %llu, u8T0Time = %llu.\n",
                 static_cast<unsigned long long>(depth), static_cast<unsigned long long>(tn),
                 static_cast<unsigned long long>(t0));
@@ -136,14 +153,19 @@ uint64_t DashPb_getSeekEndTime(uint32_t handle) {
   DASH_LOG_INFO("get SeekEndTime \n");
   if (IZavDashPb_Invalid_Handle(handle) != 0) return kNoLiveTime;
   const uint64_t tn = DashPb_getTnTime(handle);
-  const uint64_t t0 = DashPb_getT0Tm(handle);
+  const uint64_t t0 = zavdash::position_t0(handle);
   const uint64_t depth_s = zavdash::depth_whole_seconds(handle);
   DASH_LOG_INFO("u8Timesbd = %llu, u8TnTime = %llu, u8T0Time = %llu.\n",
                 static_cast<unsigned long long>(depth_s), static_cast<unsigned long long>(tn),
                 static_cast<unsigned long long>(t0));
   if (zavdash::table_facts(handle).segment_timeline)
     return zavdash::saturating_add(t0, depth_s * kMsPerSecond);
-  if (tn == 0) return zavdash::saturating_sub(zavdash::handle_now_s(handle) * kMsPerSecond, t0);
+  if (tn == 0) {
+    const IZAV_DASH_MPD_T* const mpd = zavdash::presentation_of(handle);
+    const uint64_t start_s = mpd == nullptr ? 0 : mpd->u8AvailabilityStartTime;
+    const uint64_t since_s = zavdash::saturating_sub(zavdash::handle_now_s(handle), start_s);
+    return zavdash::saturating_sub(since_s * kMsPerSecond, t0);
+  }
   return zavdash::end_limited_by_inband_end(handle, tn);
 }
 }

@@ -136,14 +136,12 @@ bool restart_after_long_pause(EntryRequest& request, uint64_t elapsed_s) {
     return answer(request, 0);
   }
   if (!ticket_current(request.ticket)) return answer(request, kCannotHandle);
-  uint64_t time_ms = DashPb_getT00Time(handle);
-  if (IZavDashPb_ParserGlue_hasSegmentTimeLine(handle) == 0) {
-    const uint64_t numbered_from = g_start_number_time[handle][request.track];
-    time_ms = time_ms > numbered_from ? time_ms - numbered_from : 0;
-  } else {
+  // T00 lies on the time line of the positions, which the lookup reads as well: less the time of
+  // the first numbered segment it would point that far before the window.
+  const uint64_t time_ms = DashPb_getT00Time(handle);
+  if (IZavDashPb_ParserGlue_hasSegmentTimeLine(handle) != 0)
     DASH_LOG_MAIN_AS(kProvider, "MHP segment timeline mode something todo; u8Time %llu \n",
                      static_cast<unsigned long long>(time_ms));
-  }
   request.lookup.u8Time = time_ms;
   DASH_LOG_MAIN_AS(kProvider, "modify for live pause u8Time = %lld\n",
                    static_cast<long long>(time_ms));

@@ -1,5 +1,7 @@
 // The live steps of a segment request: whether the wanted time lies inside the availability
 // window, and on which time line the lookup is to read it.
+#include <algorithm>
+
 #include "dash_ctrl/player/entry_provider.h"
 #include "dash_table/parser_glue.h"
 #include "dash_table/segment_timing.h"
@@ -14,8 +16,13 @@ namespace {
 // The lines of these steps name the provider.
 constexpr char kProvider[] = "DashPb_Get_Entry_Fct";
 constexpr uint64_t kMsPerSecond = 1000;
-// The server is given this long beyond the wall clock before a segment counts as not produced.
+// Before the first segment is produced the first request asks this far into it.
 constexpr uint64_t kProductionMarginMs = 30;
+// The handle clock counts whole seconds of a raw clock whose seconds need not begin with the wall
+// clock's, so it may read up to this much ahead of the server's clock.
+constexpr uint64_t kClockLeadMs = 1000;
+// A segment duration in the table is cut to milliseconds; its real end may lie this much later.
+constexpr uint64_t kDurationCutMs = 1;
 // After an MPD update a mode-1 stream takes the new entries only once this much media beyond the
 // update period has been asked for.
 constexpr uint64_t kUpdateSettleMs = 3000;
@@ -26,10 +33,22 @@ uint64_t to_ms(uint64_t seconds) {
   return seconds > UINT64_MAX / kMsPerSecond ? UINT64_MAX : seconds * kMsPerSecond;
 }
 
-// The segment at `time_ms` on the first availability start's time line is not yet produced.
+// The duration of the presentation's segments in ms, as its first track's first segment gives it;
+// 0 when the table has none.
+uint64_t segment_duration_ms(const EntryRequest& request) {
+  uint64_t duration_ms = 0;
+  if (IZavDashPb_Table_GetSegmentDuration(request.ticket.handle, &duration_ms) != 0) return 0;
+  return duration_ms;
+}
+
+// The segment that starts at `time_ms` on the first availability start's time line is not yet
+// produced whole. A segment is there only once its last byte is: asking at its start would be
+// answered 404 for a whole segment duration.
 bool not_yet_produced(const EntryRequest& request, uint64_t time_ms) {
-  const uint64_t now_ms = saturating_add(to_ms(request.now_s), kProductionMarginMs);
-  return now_ms < saturating_add(to_ms(request.playback().first_ast), time_ms);
+  const uint64_t end_ms =
+      saturating_add(time_ms, saturating_add(segment_duration_ms(request), kDurationCutMs));
+  const uint64_t produced_at_ms = saturating_add(to_ms(request.playback().first_ast), end_ms);
+  return to_ms(request.now_s) < saturating_add(produced_at_ms, kClockLeadMs);
 }
 
 void log_not_yet_produced(const EntryRequest& request, uint64_t time_ms) {
@@ -68,6 +87,15 @@ bool past_availability_end(EntryRequest& request) {
     request.final_message = DASH_CTRL_PREPARED_DONE_MSG;
   }
   return end_stream(request);
+}
+
+// The table's availability start holds the start of the first segment, which a sliding timeline
+// moves on with every refresh; the wanted times hold it already. Counted twice, it would put every
+// segment a presentation's age into the future, and make each refresh look like a new start.
+void count_from_before_first_segment(EntryRequest& request) {
+  uint64_t first_start_s = 0;
+  if (IZavDashPb_Table_GetSegmentStartTime(request.ticket.handle, &first_start_s) != 0) return;
+  request.availability_start_s -= std::min(first_start_s, request.availability_start_s);
 }
 
 bool live_window_checks(EntryRequest& request) {
@@ -166,17 +194,20 @@ void follow_availability_start(EntryRequest& request) {
                    static_cast<unsigned long long>(request.time_ms));
 }
 
-// The first request starts at the live edge: now less the availability start and the delay kept
-// behind it, unless the application anchored the start in the MPD URL.
+// The first request starts at the live edge: now less the availability start, which holds the
+// delay kept behind it, unless the application anchored the start in the MPD URL. The edge is the
+// newest segment produced whole, the one that holds now less a segment duration (and the lead of
+// the handle clock): the one that holds now is still being made.
 void start_at_live_edge(EntryRequest& request) {
   const dash_ctrl_handle& playback = request.playback();
   if (playback.first_query_done[request.track] != 0) return;
-  const uint64_t delay_s = g_ntp_offset[request.ticket.handle];
-  const uint64_t behind_s = saturating_add(delay_s, request.availability_start_s);
-  const uint64_t edge_ms =
-      behind_s > request.now_s
-          ? kProductionMarginMs
-          : saturating_add(to_ms(request.now_s - behind_s), kProductionMarginMs);
+  // The availability start already holds the delay: adding it again would start a whole delay
+  // further back, out of a window shorter than twice the delay.
+  const uint64_t behind_s = request.availability_start_s;
+  const uint64_t since_ms = behind_s > request.now_s ? 0 : to_ms(request.now_s - behind_s);
+  const uint64_t behind_ms =
+      saturating_add(saturating_add(segment_duration_ms(request), kDurationCutMs), kClockLeadMs);
+  const uint64_t edge_ms = since_ms > behind_ms ? since_ms - behind_ms : kProductionMarginMs;
   if (playback.mpd_anchor.u1Present)
     DASH_LOG_INFO_AS(kProvider, "mpd has anchor, use lorq original time \n");
   else
@@ -224,6 +255,7 @@ bool within_availability(EntryRequest& request) {
     request.lookup.u4DashType = kTimingStatic;
     return true;
   }
+  count_from_before_first_segment(request);
   return live_window_checks(request);
 }
 

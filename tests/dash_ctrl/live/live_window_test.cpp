@@ -46,9 +46,10 @@ TEST_F(LiveWindowTest, OldestPlayableTimeFollowsTheDepth) {
     uint64_t depth_ms;
     uint64_t t00_ms;
   } cases[] = {
-      {"timeShiftBufferDepth=\"PT30S\"", 30000, 100000},  // reaches back before T0
+      // T0 holds the availability start, the positions do not: the window is on theirs.
+      {"timeShiftBufferDepth=\"PT30S\"", 30000, 90000},
       {"timeShiftBufferDepth=\"PT10S\"", 10000, 110000},
-      {"timeShiftBufferDepth=\"PT150S\"", 150000, 0},
+      {"timeShiftBufferDepth=\"PT150S\"", 150000, 0},       // reaches back before the start
       {"timeShiftBufferDepth=\"PT3.9S\"", 3000, 117000},    // cut to whole seconds
       {"timeShiftBufferDepth=\"PT0.5S\"", kNoLiveTime, 0},  // cuts to none: the first period
       {"", kNoLiveTime, 0},
@@ -98,6 +99,24 @@ TEST_F(LiveWindowTest, SeekWindowEndsAtNowOrAtAnInBandEnd) {
   g_dash_live_update[kHandle].inband_end[3] = 0;
   playback().presentation_duration = 115000;
   EXPECT_EQ(DashPb_getSeekEndTime(kHandle), 115000u);
+}
+
+// A timeline that still starts at the period start: T0 is the availability start plus the period
+// start, and the window lies on the positions' time line all the same.
+TEST_F(LiveWindowTest, TimelineWindowIsOnThePositionsTimeLine) {
+  const std::string timeline =
+      "<SegmentTemplate media=\"v_$Time$.m4s\" initialization=\"init.mp4\" timescale=\"1\">"
+      "<SegmentTimeline><S t=\"0\" d=\"2\" r=\"9\"/></SegmentTimeline></SegmentTemplate>";
+  ASSERT_EQ(build_live(mpd_text(
+                std::string("profiles=\"") + kLiveProfile +
+                    "\" type=\"dynamic\" availabilityStartTime=\"2026-01-01T00:00:00Z\" "
+                    "minimumUpdatePeriod=\"PT2S\" timeShiftBufferDepth=\"PT30S\"",
+                period_with("id=\"p1\" start=\"PT0S\"", video_set(timeline + representation())))),
+            0u);
+  playback().Tx = 12000;
+  EXPECT_EQ(DashPb_getT0Tm(kHandle), 1767225600000u);
+  EXPECT_EQ(DashPb_getSeekStartTime(kHandle), 0u);
+  EXPECT_EQ(DashPb_getSeekEndTime(kHandle), 30000u);
 }
 
 }  // namespace
