@@ -15,6 +15,10 @@ struct DecisionInput {
   uint32_t flags;  // DRMType_flag bits
   uint32_t application_type;
   bool has_action_token;
+  // A Marlin flow has already given the playback its keys (held, or handed to the back-end). Its
+  // action token is used up by then, and the content may also signal common encryption: judged
+  // again, it would get a flow type whose mode overwrites the Marlin one.
+  bool has_marlin_keys;
 
   bool has(uint32_t bit) const { return (flags & bit) != 0; }
 };
@@ -30,6 +34,8 @@ struct DecisionRow {
 };
 
 const DecisionRow kDecision[] = {
+    {[](const DecisionInput& in) { return in.has_marlin_keys; }, IZAV_DASH_DRM_NONE,
+     LineLevel::kInfo, "marlin keys already obtained, no further flow\n"},
     {[](const DecisionInput& in) {
        return in.has(kDrmFlagCommonEncryption) &&
               (in.has(kDrmFlagPlayReady) || in.application_type == IZAV_DASH_DRM_PLAYREADY20);
@@ -76,7 +82,9 @@ extern "C" ZAVDASH_EXPORT uint32_t IZavDashPb_Drm_Judge_DrmType(uint32_t handle,
                                                                 const IZavDashPb_Drm_INFO_T* drm) {
   using namespace zavdash;
   const DecisionInput input{IZavDashPb_ParserGlue_GetDRMType(handle), drm->eDrmType,
-                            drm->u4actiontoken != nullptr};
+                            drm->u4actiontoken != nullptr,
+                            drm->lorq_drm.eEncryptMode == IZAV_PB_CTRL_ENCRYPT_MODE_MARLIN ||
+                                drm->handed_encrypt_mode == IZAV_PB_CTRL_ENCRYPT_MODE_MARLIN};
   DASH_LOG_INFO("DRM type flag is %x\n", input.flags);
   const uint32_t type = decide(input);
   DASH_LOG_MAIN("judge eDrmType = %x, ap set drm type is %x\n", type, input.application_type);

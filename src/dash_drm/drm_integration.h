@@ -31,13 +31,16 @@ uint32_t IZavDashPb_Drm_ParamInit(uint32_t handle, IZavDashPb_Drm_INFO_T* drm,
                                   const IZAV_DASH_PB_OPEN_PARAM_T* options);
 // Cancels the playback's pending DRM work (a queued job, a wait for the agent), closes the agent
 // instance once if the module opened it, frees the copies and the content-id copies, and clears
-// the record but for its flags and last results. Under the controller mutex.
+// the record but for `is_MS3`, `is_ApsetDRM`, `is_PostedDRM` and the last results; what was
+// handed to the back-end (`is_EncryptSet` and its mode) is forgotten too. Under the controller
+// mutex.
 int32_t IZavDashPb_Drm_reset_DRM(uint32_t handle, IZavDashPb_Drm_INFO_T* drm);
 // Frees the content-id copies of the encrypt information and zeroes it.
 void IZavDashPb_Drm_clear_CID(IZavDashPb_Drm_INFO_T* drm);
 // 0 when the agent reports the instance valid, 1 when not, 4 for a handle of 4 or more.
 uint32_t IZavDashPb_Drm_QueryResult(uint32_t handle, uint32_t instance);
-// The DRM flow type that the table's protection signalling and the record ask for.
+// The DRM flow type that the table's protection signalling and the record ask for; none once a
+// Marlin flow has given the playback its keys, which stay its keys.
 uint32_t IZavDashPb_Drm_Judge_DrmType(uint32_t handle, const IZavDashPb_Drm_INFO_T* drm);
 // Runs the licence flow of the playback's `eDrmType` on the calling thread, which must not hold
 // the controller mutex: the flow copies the playback's record (`drm`, the playback's own) and its

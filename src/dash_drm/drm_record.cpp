@@ -158,7 +158,10 @@ ZAVDASH_EXPORT int32_t IZavDashPb_Drm_reset_DRM(uint32_t handle, IZavDashPb_Drm_
   cancel_drm_work(handle);
   release_drm_parameters(handle, drm);
   free_encrypt_information(drm);
-  drm->answer_pending = 0;
+  drm->answer_pending = IZAV_DASH_DRM_ANSWER_NONE;
+  // The flag and the mode go together, so that the encryption query never answers the flag of a
+  // hand-over with no mode.
+  drm->is_EncryptSet = 0;
   drm->handed_encrypt_mode = IZAV_PB_CTRL_ENCRYPT_MODE_NONE;
   return 0;
 }

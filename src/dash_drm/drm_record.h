@@ -44,12 +44,24 @@ struct IZavDashPb_Drm_INFO_T {
   // here and never through the encrypt information, whose entries change their layout with the
   // mode.
   char* content_id_copies[IZAV_PB_CTRL_ENCRYPT_ENTRY_COUNT];
-  // 1 from the moment the DRM thread has committed its answer until the control thread has handed
-  // it over; the thread runs no further flow for the playback meanwhile, and a message that finds
-  // it 0 belongs to a former playback and is dropped.
+  // Not 0 from the moment the DRM thread has committed its answer until the control thread has
+  // handed it over (an IZAV_DASH_DRM_ANSWER value); the thread runs no further flow for the
+  // playback meanwhile, and a message that finds it 0 belongs to a former playback and is dropped.
   uint8_t answer_pending;
   // The encrypt mode last handed to the player back-end, which the encryption query reports. The
   // hand-over takes `lorq_drm` and clears it, so the mode is kept here until the record is reset.
   uint32_t handed_encrypt_mode;
+  // How many Plays have read `is_EncryptSet` and not yet written their status. Keys handed over
+  // meanwhile are pushed down by the hand-over, as such a Play does not push them down itself.
+  uint8_t plays_starting;
+};
+
+// Values of `answer_pending`. Any non-zero value holds the playback's further DRM thread jobs back.
+enum IZAV_DASH_DRM_ANSWER : uint8_t {
+  IZAV_DASH_DRM_ANSWER_NONE = 0,
+  // A flow's answer: its outcome is the control thread's to hand over. Also the mark of a job
+  // that is still running, whose answer may bring keys.
+  IZAV_DASH_DRM_ANSWER_OF_FLOW = 1,
+  IZAV_DASH_DRM_ANSWER_NO_FLOW = 2,  // no licence flow ran: the answer brings no keys
 };
 }

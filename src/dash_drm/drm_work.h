@@ -47,7 +47,8 @@ class HeaderMemory {
 };
 HeaderMemory& header_memory(uint32_t handle);
 
-// One flow at a time per handle.
+// One flow at a time per handle. The DRM thread's workers only try it, under the controller
+// mutex; a flow run in place takes it with no lock held.
 std::mutex& flow_mutex_of(uint32_t handle);
 
 }  // namespace zavdash

@@ -75,8 +75,23 @@ void copy_marlin_entries(const uint8_t* bytes, IZavDashPb_Drm_INFO_T* drm) {
   }
 }
 
+// With the controller mutex: a flow of the playback runs elsewhere and will answer, or has
+// answered and waits for its hand-over.
+bool answer_pending(uint32_t handle) {
+  drm_host::PlaybackDrm playback{};
+  return drm_host::playback_drm(handle, &playback) && playback.record->answer_pending != 0;
+}
+
+// A flow that the DRM thread runs for the same playback is not waited for: its answer hands over
+// what it finds, and a live refresh runs this flow again at its next pass. Any other holder (a
+// former playback's flow, which is ending, or another flow run in place) is waited for.
 uint32_t run_in_place(uint32_t handle, uint8_t copy_allowed) {
-  const std::lock_guard<std::mutex> one_flow(flow_mutex_of(handle));
+  std::unique_lock<std::mutex> one_flow(flow_mutex_of(handle), std::defer_lock);
+  {
+    const drm_host::Lock lock(__func__);
+    if (!one_flow.try_lock() && answer_pending(handle)) return kFlowOk;
+  }
+  if (!one_flow.owns_lock()) one_flow.lock();
   LicenceFlow flow;
   {
     const drm_host::Lock lock(__func__);

@@ -304,12 +304,18 @@ uint32_t run_ms3(LicenceFlow& flow) {
   put_address(block.au1Bytes, ZAVDRM_MS3_URL_POINTER_OFFSET, flow.url);
   int32_t completion = 0;
   if (!process_and_wait(flow, marlin.instance, &block, &completion)) return kFlowFailed;
-  if (completion == ZAVDRM_RESULT_MS3_NO_LICENCE_DATA) return kFlowOk;
+  // Without licence data the agent may still have written the content URL, which the opening
+  // downloads.
+  const bool has_url = get_address(block.au1Bytes, ZAVDRM_MS3_URL_POINTER_OFFSET) != 0;
+  if (completion == ZAVDRM_RESULT_MS3_NO_LICENCE_DATA) {
+    flow.content_url = has_url && flow.url[0] != '\0';
+    return kFlowOk;
+  }
   if (completion != kAgentOk) {
     DASH_LOG_ERROR_AS(kFlowFunction, "DRM process error\n");
     return kFlowFailed;
   }
-  if (get_address(block.au1Bytes, ZAVDRM_MS3_URL_POINTER_OFFSET) == 0) {
+  if (!has_url) {
     DASH_LOG_ERROR_AS(kFlowFunction, "DRM get content URL error\n");
     return kFlowFailed;
   }

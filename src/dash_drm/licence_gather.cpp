@@ -133,7 +133,9 @@ bool commit_flow(LicenceFlow& flow, bool in_place, std::optional<uint32_t> answe
       apply_outcome(flow.handle, flow, playback, in_place, &to_close);
       if (answer) {
         playback.record->i4DrmErrorType = static_cast<int32_t>(*answer);
-        playback.record->answer_pending = 1;
+        playback.record->answer_pending = flow.drm.eDrmType > IZAV_DASH_DRM_UNKNOWN
+                                              ? IZAV_DASH_DRM_ANSWER_OF_FLOW
+                                              : IZAV_DASH_DRM_ANSWER_NO_FLOW;
       }
     } else if (flow.opened_instance) {
       to_close = flow.drm.u4DrmHandle;  // nobody else knows the instance that the flow opened

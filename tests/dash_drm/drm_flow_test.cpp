@@ -241,6 +241,72 @@ TEST_F(DrmFlowTest, SilentAgentIsCancelledByTerminate) {
   EXPECT_EQ(zavdrm_test_counts().closed, 1u);
 }
 
+// Each playback's flow waits for the agent on its own: another playback's answer comes meanwhile,
+// and a flow run in place for the waiting playback (as a live refresh does) returns at once and
+// leaves the work to the flow that will answer.
+TEST_F(DrmFlowTest, ASilentAgentHoldsUpOnlyItsOwnPlayback) {
+  constexpr uint32_t kOther = 2;
+  give_token("token");
+  build_table(protection(kMarlin));
+  zavdrm_test_set_completion(ZAVDRM_TEST_COMPLETE_NEVER, 0);
+  ASSERT_EQ(IZavPb_DrmThread_run(kHandle, &drm(), 1, playback().mpd_url, 0), 0u);
+  ASSERT_TRUE(wait_until([] { return zavdrm_test_counts().processed[ZAVDRM_KIND_MARLIN] == 1; }));
+
+  dash_ctrl_handle& other = g_dash_ctrl.handles[kOther];
+  {
+    const ControllerLock lock(__func__);
+    other = dash_ctrl_handle{};
+    other.hanle_used = 1;
+    other.hanle_status = kStatusPlaying;
+    ASSERT_EQ(IZavDashPb_Drm_ParamInit(kOther, &other.drm_param, nullptr), 0u);
+  }
+  ASSERT_EQ(IZavPb_DrmThread_run(kOther, &other.drm_param, 1, nullptr, 0), 0u);
+  IZavDashPb_MSG_T answer{};
+  ASSERT_TRUE(receive_in_time(&answer)) << "the other playback waits for the agent";
+  EXPECT_EQ(answer.handle, kOther);
+  EXPECT_EQ(answer.msgtype, DASH_CTRL_NO_DRM_MSG);
+
+  std::atomic<bool> returned{false};
+  std::thread in_place([&] {
+    EXPECT_EQ(IZavDashPb_Drm_DRMflow(kHandle, &drm(), 1, 0), kFlowOk);
+    returned = true;
+  });
+  EXPECT_TRUE(wait_until([&] { return returned.load(); })) << "it waited for the other flow";
+  {
+    const ControllerLock lock(__func__);
+    IZavDashPb_Drm_reset_DRM(kHandle, &drm());  // what Close does
+  }
+  in_place.join();
+  EXPECT_EQ(zavdrm_test_counts().processed[ZAVDRM_KIND_MARLIN], 1u);
+  const ControllerLock lock(__func__);
+  IZavDashPb_Drm_reset_DRM(kOther, &other.drm_param);
+  other = dash_ctrl_handle{};
+}
+
+// A job that asks for no message commits its flow alone and keeps no hand-over pending, so the
+// playback's next job runs; that one's answer is the only message.
+TEST_F(DrmFlowTest, AJobWithoutMessageLeavesNoAnswerPending) {
+  build_table(protection(kCommonEncryption));
+  set_type(IZAV_DASH_DRM_CENC);
+  ASSERT_EQ(IZavPb_DrmThread_run(kHandle, &drm(), 1, nullptr, kDrmAnswerNone), 0u);
+  ASSERT_TRUE(wait_until([&] {
+    const ControllerLock lock("test");
+    return drm().lorq_drm.eEncryptMode == IZAV_PB_CTRL_ENCRYPT_MODE_CENC;
+  }));
+  {
+    const ControllerLock lock(__func__);
+    EXPECT_EQ(drm().answer_pending, 0);
+  }
+  ASSERT_EQ(IZavPb_DrmThread_run(kHandle, &drm(), 1, nullptr, kDrmAnswerHandOver), 0u);
+  IZavDashPb_MSG_T answer{};
+  ASSERT_TRUE(receive_in_time(&answer)) << "the next job was held back";
+  EXPECT_EQ(answer.msgtype, DASH_CTRL_SETENCRYPTINFO);
+  constexpr int32_t kMarker = 0x7777;
+  const IZavDashPb_MSG_T marker{kMarker, 0};
+  IZavDashPb_MSGSND(0, &marker);
+  EXPECT_EQ(receive().msgtype, kMarker) << "the job without message sent one";
+}
+
 // Marlin flows share the agent's one completion, so a second one waits for the first; Close of
 // its playback ends that wait too, before it has asked the agent for anything.
 TEST_F(DrmFlowTest, WaitForTheMarlinTurnIsCancelledByClose) {

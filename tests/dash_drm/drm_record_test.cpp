@@ -1,4 +1,5 @@
 // The DRM record and the kind decision, through the loaded agent stand-in.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,16 @@ namespace zavdash::test {
 namespace {
 
 using DrmRecordTest = DrmTest;
+
+// A Marlin licence of one entry that the agent stand-in hands out.
+void give_marlin_licence(const char* content_id) {
+  ZAVDRM_INFO_T licence{};
+  licence.au1Bytes[ZAVDRM_MARLIN_COUNT_OFFSET] = 1;
+  uint8_t* entry = licence.au1Bytes + ZAVDRM_MARLIN_ENTRIES_OFFSET;
+  entry[0] = 1;
+  std::memcpy(entry + 1, content_id, std::strlen(content_id));
+  zavdrm_test_set_licence(ZAVDRM_KIND_MARLIN, &licence);
+}
 
 TEST_F(DrmRecordTest, DecidesTheKindByTheFirstRowThatApplies) {
   const struct {
@@ -54,6 +65,16 @@ TEST_F(DrmRecordTest, DecidesTheKindByTheFirstRowThatApplies) {
     record.u4actiontoken = c.token ? token : nullptr;
     EXPECT_EQ(IZavDashPb_Drm_Judge_DrmType(kHandle, &record), c.type);
   }
+
+  // Keys that a Marlin flow gave stay the playback's, held or handed over: the common encryption
+  // signalled beside Marlin asks for no flow whose mode would overwrite theirs.
+  build_table(protection(kCommonEncryption) + protection(kMarlin));
+  IZavDashPb_Drm_INFO_T held{};
+  held.lorq_drm.eEncryptMode = IZAV_PB_CTRL_ENCRYPT_MODE_MARLIN;
+  EXPECT_EQ(IZavDashPb_Drm_Judge_DrmType(kHandle, &held), IZAV_DASH_DRM_NONE);
+  IZavDashPb_Drm_INFO_T handed{};
+  handed.handed_encrypt_mode = IZAV_PB_CTRL_ENCRYPT_MODE_MARLIN;
+  EXPECT_EQ(IZavDashPb_Drm_Judge_DrmType(kHandle, &handed), IZAV_DASH_DRM_NONE);
 }
 
 TEST_F(DrmRecordTest, SetUpCopiesTheOptionsWhole) {
@@ -163,28 +184,104 @@ TEST_F(DrmRecordTest, ClearingFreesOnlyTheContentIdCopiesWhateverTheModeBecame) 
   EXPECT_EQ(drm().answer_pending, 0);
 }
 
-// Keys that come while the playback is stopped, or while Play is starting it, are handed over
-// and followed by code 7 all the same: Play pushes down nothing for keys it has not seen.
-TEST_F(DrmRecordTest, KeysAreHandedOverAndPushedDownInAnyStatusButFree) {
+// The back-end is told to push its data down when the keys come while it plays, is paused or is
+// stopped, or while a Play that has not seen them is starting it; otherwise Play tells it.
+TEST_F(DrmRecordTest, KeysArePushedDownOnlyWhereNoPlayWillDoIt) {
   build_table(protection(kCommonEncryption));
+  const struct {
+    uint32_t status;
+    uint8_t plays_starting;
+    bool pushed;
+  } cases[] = {
+      {kStatusOpening, 0, false},
+      {kStatusOpenDone, 0, false},
+      {kStatusPlayingPrebuffered, 0, false},
+      {kStatusPlaying, 0, true},
+      {kStatusPaused, 0, true},
+      {kStatusStopped, 0, true},
+      {kStatusOpenDone, 1, true},
+  };
   size_t calls_before = 0;
-  for (uint32_t status : {kStatusStopped, kStatusOpenDone, kStatusPlaying}) {
-    SCOPED_TRACE(status);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.status << " " << int{c.plays_starting});
     {
       const ControllerLock lock(__func__);
-      playback().hanle_status = status;
+      playback().hanle_status = c.status;
+      drm().plays_starting = c.plays_starting;
       drm().eDrmType = IZAV_DASH_DRM_CENC;
     }
     ASSERT_EQ(run_on_drm_thread(), DASH_CTRL_SETENCRYPTINFO);
     handle_encrypt_info_message(kHandle);
     const std::vector<BackEndCall> calls = back_end_calls();
-    ASSERT_EQ(calls.size(), calls_before + 3);
+    ASSERT_EQ(calls.size(), calls_before + (c.pushed ? 3 : 2));
     EXPECT_EQ(calls[calls_before].name, "encrypt");
     EXPECT_EQ(calls[calls_before].value, IZAV_PB_CTRL_ENCRYPT_MODE_CENC);
-    EXPECT_EQ(calls[calls_before + 2].name, "dash set");
-    EXPECT_EQ(calls[calls_before + 2].value, 7u);
+    if (c.pushed) {
+      EXPECT_EQ(calls[calls_before + 2].name, "dash set");
+      EXPECT_EQ(calls[calls_before + 2].value, 7u);
+    }
+    EXPECT_EQ(drm().is_EncryptSet, 1);
+    EXPECT_EQ(drm().handed_encrypt_mode, IZAV_PB_CTRL_ENCRYPT_MODE_CENC);
     calls_before = calls.size();
   }
+}
+
+// After keys that the back-end refused, the encryption query answers neither the flag nor the
+// mode of a hand-over.
+TEST_F(DrmRecordTest, ARefusedHandOverLeavesNeitherFlagNorMode) {
+  build_table(protection(kCommonEncryption));
+  {
+    const ControllerLock lock(__func__);
+    playback().hanle_status = kStatusPlaying;
+    drm().eDrmType = IZAV_DASH_DRM_CENC;
+  }
+  ASSERT_EQ(run_on_drm_thread(), DASH_CTRL_SETENCRYPTINFO);
+  refuse_encrypt_info(true);
+  handle_encrypt_info_message(kHandle);
+  refuse_encrypt_info(false);
+  const ControllerLock lock(__func__);
+  EXPECT_EQ(drm().is_EncryptSet, 0);
+  EXPECT_EQ(drm().handed_encrypt_mode, IZAV_PB_CTRL_ENCRYPT_MODE_NONE);
+}
+
+// Marlin content with an action token that also signals common encryption: the token's flow runs
+// before the MPD download and uses the token up, and the decision after the table build then
+// keeps its Marlin mode and content ids.
+TEST_F(DrmRecordTest, MarlinKeysOfTheTokenOutliveTheDecisionOnCommonEncryption) {
+  IZAV_DASH_PB_OPEN_PARAM_T options{};
+  options.eDrmType = IZAV_DASH_DRM_MARLIN;
+  options.action_token = const_cast<char*>("token");
+  open_with(&options);
+  give_marlin_licence("urn:marlin:kid:0a0b");
+  EXPECT_EQ(IZavDashPb_Drm_DRMflow(kHandle, &drm(), 1, 0), 0u);
+  build_table(protection(kCommonEncryption) + protection(kMarlin));
+  {
+    const ControllerLock lock(__func__);
+    ASSERT_EQ(drm().u4actiontoken, nullptr);
+    drm().eDrmType = IZavDashPb_Drm_Judge_DrmType(kHandle, &drm());
+    EXPECT_EQ(drm().eDrmType, IZAV_DASH_DRM_NONE);
+  }
+  EXPECT_EQ(run_on_drm_thread(), DASH_CTRL_NO_DRM_MSG);
+  const ControllerLock lock(__func__);
+  EXPECT_EQ(drm().lorq_drm.eEncryptMode, IZAV_PB_CTRL_ENCRYPT_MODE_MARLIN);
+  ASSERT_NE(drm().lorq_drm.uEncryptInfo.tMarlin[0].pu1ContentId, nullptr);
+  EXPECT_STREQ(drm().lorq_drm.uEncryptInfo.tMarlin[0].pu1ContentId, "urn:marlin:kid:0a0b");
+}
+
+// An MS3 flow that ends without licence data still leaves the content URL that the agent wrote.
+TEST_F(DrmRecordTest, Ms3FlowWithoutLicenceDataKeepsTheContentUrl) {
+  zavdrm_test_set_content_url("http://content.test/resolved.mpd");
+  zavdrm_test_set_completion(ZAVDRM_TEST_COMPLETE_AT_ONCE, ZAVDRM_RESULT_MS3_NO_LICENCE_DATA);
+  {
+    const ControllerLock lock(__func__);
+    drm().eDrmType = IZAV_DASH_DRM_MARLIN;
+    drm().is_MS3 = 1;
+    std::snprintf(playback().mpd_url, sizeof playback().mpd_url, "%s",
+                  "ms3:http://origin.test/a.ms3");
+  }
+  EXPECT_EQ(IZavDashPb_Drm_DRMflow(kHandle, &drm(), 1, 0), 0u);
+  EXPECT_STREQ(playback().mpd_url, "http://content.test/resolved.mpd");
+  EXPECT_EQ(drm().lorq_drm.eEncryptMode, IZAV_PB_CTRL_ENCRYPT_MODE_NONE);
 }
 
 // A failed flow gives the content up, the live refresh included, which would bring the same

@@ -491,8 +491,9 @@ TEST_F(DrmE2eTest, FailedFlowsReportTheirDatum) {
 // ---- A silent agent -----------------------------------------------------------------------------
 
 // The opening's action-token flow waits for the agent on the DRM thread, not on the control
-// thread: while the agent stays silent another playback opens, plays and answers queries, and the
-// waiting playback's Close and Terminate return.
+// thread, and holds up only its own playback: while the agent stays silent another playback opens,
+// gets its code 7, plays and answers queries, and the waiting playback's Close and Terminate
+// return.
 TEST_F(DrmE2eTest, SilentAgentHoldsUpNeitherAnotherPlaybackNorCloseAndTerminate) {
   zavdrm_test_set_completion(ZAVDRM_TEST_COMPLETE_NEVER, 0);
   IZAV_DASH_PB_OPEN_PARAM_T marlin_options{};
@@ -504,6 +505,8 @@ TEST_F(DrmE2eTest, SilentAgentHoldsUpNeitherAnotherPlaybackNorCloseAndTerminate)
   const uint32_t clear = open(serve("/other"), 2, {});
   ASSERT_TRUE(g_events.wait_for(2, IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE));
   EXPECT_EQ(play(clear), kOk);
+  EXPECT_TRUE(zavpb::test::wait_for([&] { return at_push_down(player_of(clear)).pushed_down; }))
+      << "the other playback's code 7 waits for the agent";
   EXPECT_TRUE(test::wait_until([&] {
     return origin_.request_count("/other/chunk-stream0-00001.m4s") >= 1;
   })) << "the other playback's segments wait for the agent";
@@ -516,10 +519,9 @@ TEST_F(DrmE2eTest, SilentAgentHoldsUpNeitherAnotherPlaybackNorCloseAndTerminate)
   EXPECT_EQ(origin_.request_count("/silent/manifest.mpd"), 0u);
   EXPECT_EQ(g_events.count(1, IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE), 0u);
 
-  // Closing the waiting playback ends its wait; the other one then gets its code 7 and plays on.
+  // Closing the waiting playback ends its wait; the other one plays on to its end.
   EXPECT_EQ(close(silent), kOk);
   EXPECT_TRUE(g_events.wait_for(2, IZAV_DASH_PB_CTRL_EVENT_EOS));
-  EXPECT_TRUE(at_push_down(player_of(clear)).pushed_down);
   EXPECT_EQ(stop_and_close(clear), kOk);
   EXPECT_EQ(g_events.count(1, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED), 0u) << "closed, not failed";
 
@@ -615,6 +617,21 @@ TEST_F(DrmE2eTest, NoTokenCustomDataOrKeyIsLogged) {
       EXPECT_EQ(text.find(secrets[index]), std::string::npos) << "logged: secret " << index;
   }
   ASSERT_EQ(init(), kOk);
+}
+
+// Marlin content that also signals common encryption keeps the Marlin keys of its action token:
+// the back-end gets Marlin mode and content ids, never common encryption over them.
+TEST_F(DrmE2eTest, MarlinTokenKeysStayOnContentThatAlsoSignalsCommonEncryption) {
+  const ZAVDRM_INFO_T licence = marlin_licence(kContentId, kKeyId);
+  zavdrm_test_set_licence(ZAVDRM_KIND_MARLIN, &licence);
+  IZAV_DASH_PB_OPEN_PARAM_T options{};
+  options.eDrmType = 0x3001;  // Marlin
+  options.action_token = const_cast<char*>(kToken);
+  const AtPushDown seen =
+      play_through(serve("/marlin-cenc", common_encryption() + marlin(kContentId)), 1, options);
+  ASSERT_TRUE(seen.encrypt_given);
+  EXPECT_EQ(seen.encrypt.value, IZAV_PB_CTRL_ENCRYPT_MODE_MARLIN);
+  EXPECT_EQ(seen.encrypt.content_ids, std::vector<std::string>{kContentId});
 }
 
 }  // namespace

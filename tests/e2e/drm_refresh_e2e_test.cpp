@@ -357,7 +357,8 @@ TEST_F(DrmRefreshE2eTest, CloseDuringTheRefreshsHandOverFreesNothingInUse) {
 }
 
 // An empty live MPD defers the opening to the refresh that brings content. With the application's
-// own valid instance no licence flow runs: the instance and the mode are handed over, then code 7.
+// own valid instance no licence flow runs: the instance and the mode are handed over, then code 7
+// once the playback plays.
 // Without one the DRM thread's flow brings the module's instance, in force when code 7 comes.
 TEST_F(DrmRefreshE2eTest, DeferredOpeningHandsOverTheInstanceThenCodeSeven) {
   const uint32_t application_instance = zavdrm_test_application_instance(ZAVDRM_KIND_PLAYREADY, 1);
@@ -386,6 +387,8 @@ TEST_F(DrmRefreshE2eTest, DeferredOpeningHandsOverTheInstanceThenCodeSeven) {
     live.add_content();
     ASSERT_TRUE(g_events.wait_for(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE));
     const uint32_t player = player_of(handle);
+    // Keys that arrive before Play are pushed down by Play.
+    ASSERT_EQ(play(handle), kOk);
     ASSERT_TRUE(zavpb::test::wait_for([&] { return pushed_down(player); }, kEventLimit));
 
     const AtPushDown seen = at_push_down(player);
@@ -398,7 +401,6 @@ TEST_F(DrmRefreshE2eTest, DeferredOpeningHandsOverTheInstanceThenCodeSeven) {
     EXPECT_EQ(g_events.data_of(IZAV_DASH_PB_CTRL_EVENT_ENCRYPT_MODE).front(),
               IZAV_PB_CTRL_ENCRYPT_MODE_PLAYREADY_EX);
     EXPECT_EQ(zavdrm_test_counts().processed[ZAVDRM_KIND_PLAYREADY] - before, c.processed);
-    ASSERT_EQ(play(handle), kOk);
     EXPECT_TRUE(still_plays());
     expect_no_failure();
     EXPECT_EQ(stop_and_close(handle), kOk);

@@ -165,11 +165,12 @@ bool fail_licence_flow(RefreshJob& job, ControllerLock& lock, uint32_t result) {
   return fail_playback(job, lock, static_cast<uint32_t>(reported_flow_result(result)));
 }
 
-// Keys that the DRM thread has committed are the control thread's to hand over, followed by its
-// code 7: taken here, they would leave its message without keys and the playback torn down.
+// Keys that the DRM thread's flow has committed are the control thread's to hand over, followed
+// by its code 7: taken here, they would leave its message without keys and the playback torn
+// down. An answer without a flow brings no keys, and leaves those of the record to this step.
 bool hand_encryption_again(RefreshJob& job, ControllerLock& lock) {
   const IZavDashPb_Drm_INFO_T& drm = g_dash_ctrl.handles[job.handle].drm_param;
-  if (drm.answer_pending != 0) return true;
+  if (drm.answer_pending == IZAV_DASH_DRM_ANSWER_OF_FLOW) return true;
   if (drm.lorq_drm.eEncryptMode == IZAV_PB_CTRL_ENCRYPT_MODE_NONE)
     return accept_no_new_keys(job, lock);
   return hand_keys_again(job, lock);

@@ -38,7 +38,8 @@ bool fail_playback(RefreshJob& job, ControllerLock& lock, uint32_t reason);
 // A failed licence flow: event 101 with the flow's result where the application knows it.
 bool fail_licence_flow(RefreshJob& job, ControllerLock& lock, uint32_t result);
 // Hands the encrypt information and the agent instance to the back-end when the record holds
-// any, unless the DRM thread's answer waits for the control thread, which hands it over itself.
+// any, unless the answer of a DRM thread's flow waits for the control thread, which hands it over
+// itself.
 // Protection signalled without key information fails the playback, unless keys were handed over
 // before: those stay, and so does `is_EncryptSet`.
 bool hand_encryption_again(RefreshJob& job, ControllerLock& lock);

@@ -119,22 +119,34 @@ void report_failed_flow(const Handover& handover) {
   give_up_protected_content(handover.ticket, false);
 }
 
+// The status in which the back-end is told to push its data down at once; in the others Play
+// tells it when it starts the playback.
+bool pushes_down_now(const dash_ctrl_handle& playback) {
+  const uint32_t status = playback.hanle_status;
+  return status == kStatusPlaying || status == kStatusPaused || status == kStatusStopped ||
+         playback.drm_param.plays_starting != 0;
+}
+
 // The flag and the mode change together, so that the encryption query never answers a flag of one
-// hand-over with the mode of another. A failed hand-over resets the record, and both with it.
-void set_encrypt_state(const PlaybackTicket& ticket, uint8_t value, uint32_t mode) {
-  update_playback(ticket, "DashPb_Drm_Handover", [value, mode](dash_ctrl_handle& playback) {
+// hand-over with the mode of another. They are set once the back-end holds the keys, and in the
+// same step as the status is read: a Play that read the flag before pushes nothing down and is
+// still counted as starting, one that reads it after pushes down itself. A failed hand-over resets
+// the record, and both with it. False when the playback has gone.
+bool set_encrypt_state(const PlaybackTicket& ticket, uint8_t value, uint32_t mode,
+                       bool* push_down) {
+  return update_playback(ticket, "DashPb_Drm_Handover", [&](dash_ctrl_handle& playback) {
     playback.drm_param.is_EncryptSet = value;
     playback.drm_param.handed_encrypt_mode = mode;
+    *push_down = pushes_down_now(playback);
   });
 }
 
-bool hand_keys_to_player(Handover& handover) {
+bool hand_keys_to_player(Handover& handover, bool* push_down) {
   const uint32_t mode = handover.keys.info.eEncryptMode;
-  set_encrypt_state(handover.ticket, 1, mode);
   notify(handover.ticket, IZAV_DASH_PB_CTRL_EVENT_ENCRYPT_MODE, mode);
   if (IZavPb_Ctrl_SetEncryptInfo(handover.player, &handover.keys.info) == kBackEndOk &&
       IZavPb_Ctrl_SetDrmHandle(handover.player, handover.instance) == kBackEndOk)
-    return true;
+    return set_encrypt_state(handover.ticket, 1, mode, push_down);
   DASH_LOG_ERROR_AS("handle_encrypt_info_message", "SetDrmType or SetDrmHnalde error!\n");
   notify(handover.ticket, IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR, kDrmErrorGeneral);
   give_up_protected_content(handover.ticket, true);
@@ -142,13 +154,17 @@ bool hand_keys_to_player(Handover& handover) {
 }
 
 // Mode 0 is fine for clear content and for the application's own instance, not otherwise.
-bool accept_no_keys(const Handover& handover) {
+bool accept_no_keys(const Handover& handover, bool* push_down) {
   DASH_LOG_INFO_AS("handle_encrypt_info_message", "eEncryptMode type is unknow!\n");
   bool protected_without_keys = false;
-  update_playback(handover.ticket, "DashPb_Drm_Handover", [&](dash_ctrl_handle&) {
-    protected_without_keys = !handover.application_instance &&
-                             IZavDashPb_Table_DrmExist(handover.ticket.handle) == kTableProtected;
-  });
+  const bool present =
+      update_playback(handover.ticket, "DashPb_Drm_Handover", [&](dash_ctrl_handle& playback) {
+        protected_without_keys =
+            !handover.application_instance &&
+            IZavDashPb_Table_DrmExist(handover.ticket.handle) == kTableProtected;
+        *push_down = pushes_down_now(playback);
+      });
+  if (!present) return false;
   if (!protected_without_keys) return true;
   notify(handover.ticket, IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR, kDrmErrorGeneral);
   DASH_LOG_ERROR_AS("handle_encrypt_info_message", "drm info exist but not key info\n");
@@ -156,14 +172,8 @@ bool accept_no_keys(const Handover& handover) {
   return false;
 }
 
-// Keys that arrive in any status but free are followed by code 7, so that a Play running at the
-// same moment cannot miss both its own push-down and this one.
-void push_down(const PlaybackTicket& ticket, uint32_t player, const char* line) {
-  bool present = false;
-  update_playback(ticket, "DashPb_Drm_Handover", [&](dash_ctrl_handle& playback) {
-    present = playback.hanle_status != kStatusFree;
-  });
-  if (!present || player == 0) return;
+void push_down(uint32_t player, const char* line) {
+  if (player == 0) return;
   DASH_LOG_MAIN_AS("DashPb_Drm_Handover", "%s", line);
   IZavPb_Ctrl_DASH_Set(player, kPushDownBufferedData);
 }
@@ -171,11 +181,12 @@ void push_down(const PlaybackTicket& ticket, uint32_t player, const char* line) 
 void hand_over(Handover& handover) {
   DASH_LOG_INFO_AS("handle_encrypt_info_message", "drm encryptMode is (%d) \n",
                    static_cast<int>(handover.keys.info.eEncryptMode));
-  set_encrypt_state(handover.ticket, 0, IZAV_PB_CTRL_ENCRYPT_MODE_NONE);
+  bool push = false;
+  set_encrypt_state(handover.ticket, 0, IZAV_PB_CTRL_ENCRYPT_MODE_NONE, &push);
   const bool keys = handover.keys.info.eEncryptMode != IZAV_PB_CTRL_ENCRYPT_MODE_NONE;
-  if (keys ? !hand_keys_to_player(handover) : !accept_no_keys(handover)) return;
-  push_down(handover.ticket, handover.player,
-            "DashPlayer Inform LORQ to push down buffer date & DRM case.\n");
+  if (keys ? !hand_keys_to_player(handover, &push) : !accept_no_keys(handover, &push)) return;
+  if (push)
+    push_down(handover.player, "DashPlayer Inform LORQ to push down buffer date & DRM case.\n");
 }
 
 void run_encrypt_info(uint32_t handle) {
@@ -202,7 +213,9 @@ void run_no_drm(uint32_t handle) {
     ticket = ticket_of(handle);
     player = g_dash_ctrl.handles[handle].pbHandle;
   }
-  push_down(ticket, player, "DashPlayer Inform LORQ to push down buffer date & normal case.\n");
+  // Whatever the status: a clear playback waits for nothing else.
+  if (update_playback(ticket, "DashPb_Drm_Handover", [](dash_ctrl_handle&) {}))
+    push_down(player, "DashPlayer Inform LORQ to push down buffer date & normal case.\n");
   finish(ticket);
 }
 

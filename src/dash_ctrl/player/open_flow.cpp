@@ -354,6 +354,12 @@ void defer_to_live_refresh(Opening& opening) {
   live.handle = opening.handle;
   live.active = 1;
   take_dynamic_info(opening.handle);
+  // The deferred open asks for the licence flow on the whole MS3 URL; for any other URL on the
+  // playback's URL as it stands then (empty here).
+  if (opening.ms3_location)
+    copy_url(g_drm_request_url[opening.handle], g_backup_url[opening.handle]);
+  else
+    g_drm_request_url[opening.handle][0] = '\0';
   DASH_LOG_ERROR("miniupdate time %llu\n", static_cast<unsigned long long>(live.update_period));
   IZavDashPb_Table_destroy(opening.handle);
   pthread_cond_signal(&g_dash_live_cond);
@@ -501,6 +507,8 @@ void leave_playback(const Opening& opening) {
 }
 
 }  // namespace
+
+const char* deferred_licence_url(uint32_t handle) { return g_drm_request_url[handle]; }
 
 Opening opening_of(uint32_t handle) {
   Opening opening;

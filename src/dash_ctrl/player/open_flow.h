@@ -27,6 +27,8 @@ struct Opening {
   uint32_t player = 0;         // the back-end handle once opened
   bool cancelled = false;      // the playback was released or closed while it was opening
   bool keep_playback = false;  // a failure that leaves the playback for Close
+  // The deferred open asked the DRM thread for a licence flow, whose answer decides the keys.
+  bool licence_flow_queued = false;
   IZAV_PB_CTRL_ENGINE_PARAM_T engine_param{};
   uint64_t seek_start_ms = 0;
   uint64_t seek_end_ms = 0;
@@ -49,6 +51,11 @@ bool still_opening(Opening& opening);
 // Gives a failed opening up with the one release, unless it was cancelled or is kept for Close.
 // Without the controller mutex.
 void finish_failed_opening(Opening& opening);
+
+// The URL on which the deferred open of a live playback asks the DRM thread for its licence flow:
+// the whole MS3 URL when the opening took its MPD from behind its "#", else empty (the
+// playback's own URL). It stays until the handle's next opening.
+const char* deferred_licence_url(uint32_t handle);
 
 // Takes the MPD's minimum update period into the live record and its Location, resolved against
 // the MPD URL when relative, into `mpd_url`. With the controller mutex held.

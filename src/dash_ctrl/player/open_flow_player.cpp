@@ -439,6 +439,21 @@ bool give_encrypt_info(Opening& opening, EncryptHandOver& hand_over) {
   return false;
 }
 
+// Keys that a licence flow before the MPD download gave (a Marlin action token's, say) are handed
+// over here when the kind asks for no further flow: the DRM thread's answer then brings none, and
+// the record shows them as handed. While a flow is still to answer, what is handed here is only
+// its mode, and the flag waits for the flow's keys: a Play that saw it would push the data down
+// before them. The encrypt information stays in the record either way.
+void record_handed_keys(Opening& opening, const EncryptHandOver& hand_over) {
+  const uint32_t mode = hand_over.info.eEncryptMode;
+  if (mode == IZAV_PB_CTRL_ENCRYPT_MODE_NONE || hand_over.drm_type > IZAV_DASH_DRM_UNKNOWN) return;
+  ControllerLock lock(__func__);
+  if (!still_opening(opening)) return;
+  IZavDashPb_Drm_INFO_T& drm = record_of(opening).drm_param;
+  drm.is_EncryptSet = 1;
+  drm.handed_encrypt_mode = mode;
+}
+
 bool fill_engine_record(Opening& opening) {
   dash_ctrl_handle& playback = record_of(opening);
   IZAV_PB_CTRL_ENGINE_PARAM_T& engine = opening.engine_param;
@@ -490,6 +505,8 @@ bool hand_encryption(Opening& opening) {
     ControllerLock lock(__func__);
     if (!still_opening(opening)) return false;
     IZavDashPb_Drm_clear_CID(&record_of(opening).drm_param);
+  } else if (!hand_over.application_instance) {
+    record_handed_keys(opening, hand_over);
   }
   if (!hand_over.application_instance) return true;
   DASH_LOG_MAIN(

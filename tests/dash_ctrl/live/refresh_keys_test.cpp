@@ -132,16 +132,25 @@ TEST_F(RefreshKeysTest, NewKeysAreHandedOverAndTheRecordForgetsThem) {
   EXPECT_EQ(drm().handed_encrypt_mode, IZAV_PB_CTRL_ENCRYPT_MODE_MARLIN);
 }
 
-// Keys that the DRM thread committed are the control thread's to hand over with its code 7;
-// taken here, its message would find none and tear the playback down.
-TEST_F(RefreshKeysTest, KeysThatWaitForTheControlThreadStayInTheRecord) {
-  give_record_keys();
-  drm().answer_pending = 1;
-  ASSERT_TRUE(hand_over());
-  EXPECT_EQ(encrypt_calls(), 0u);
-  const ControllerLock lock("test");
-  EXPECT_EQ(drm().lorq_drm.eEncryptMode, IZAV_PB_CTRL_ENCRYPT_MODE_MARLIN);
-  EXPECT_EQ(drm().content_id_copies[0], drm().lorq_drm.uEncryptInfo.tMarlin[0].pu1ContentId);
+// Keys that the DRM thread's flow committed are the control thread's to hand over with its code
+// 7: taken here, its message would find none and tear the playback down. An answer without a flow
+// brings no keys, and leaves the record's to this hand-over.
+TEST_F(RefreshKeysTest, OnlyTheAnswerOfAFlowKeepsTheKeysForTheControlThread) {
+  for (const uint8_t answer : {IZAV_DASH_DRM_ANSWER_OF_FLOW, IZAV_DASH_DRM_ANSWER_NO_FLOW}) {
+    SCOPED_TRACE(int{answer});
+    const bool waits = answer == IZAV_DASH_DRM_ANSWER_OF_FLOW;
+    const size_t calls_before = encrypt_calls();
+    give_record_keys();
+    drm().answer_pending = answer;
+    ASSERT_TRUE(hand_over());
+    EXPECT_EQ(encrypt_calls(), calls_before + (waits ? 0 : 1));
+    const ControllerLock lock("test");
+    EXPECT_EQ(drm().lorq_drm.eEncryptMode,
+              waits ? IZAV_PB_CTRL_ENCRYPT_MODE_MARLIN : IZAV_PB_CTRL_ENCRYPT_MODE_NONE);
+    EXPECT_EQ(drm().content_id_copies[0],
+              waits ? drm().lorq_drm.uEncryptInfo.tMarlin[0].pu1ContentId : nullptr);
+    IZavDashPb_Drm_clear_CID(&drm());
+  }
 }
 
 // A refresh without keys: protected content keeps those handed over before, else it fails.
