@@ -45,14 +45,13 @@ void unlock_controller(const char* function) {
   if (pthread_mutex_unlock(&ctrl_mutex) != 0) DASH_LOG_ERROR_AS(function, "UNLOCK fail.\n");
 }
 
-void wait_with_controller(pthread_cond_t* condition, const struct timespec* deadline) {
+int wait_with_controller(pthread_cond_t* condition, const struct timespec* deadline) {
   g_held.store(false, std::memory_order_release);
-  if (deadline == nullptr)
-    pthread_cond_wait(condition, &ctrl_mutex);
-  else
-    pthread_cond_timedwait(condition, &ctrl_mutex, deadline);
+  const int result = deadline == nullptr ? pthread_cond_wait(condition, &ctrl_mutex)
+                                         : pthread_cond_timedwait(condition, &ctrl_mutex, deadline);
   g_holder.store(pthread_self(), std::memory_order_relaxed);
   g_held.store(true, std::memory_order_release);
+  return result;
 }
 
 bool controller_held_by_this_thread() {

@@ -18,7 +18,8 @@ bool controller_held_by_this_thread();
 
 // Waits on `condition` with `ctrl_mutex`, which the caller holds, until it is signalled or the
 // CLOCK_MONOTONIC time `deadline` passes (null: no deadline). The mutex is held again on return.
-void wait_with_controller(pthread_cond_t* condition, const struct timespec* deadline);
+// Returns the wait's result: 0 when signalled, ETIMEDOUT when the deadline passed.
+int wait_with_controller(pthread_cond_t* condition, const struct timespec* deadline);
 
 // Holds `ctrl_mutex` for a scope; `release` and `reacquire` open a window in it, around a
 // back-end call, a post or a notification. Whoever reacquires checks the playback's generation

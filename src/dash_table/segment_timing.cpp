@@ -211,3 +211,14 @@ uint32_t IZavDashPb_Table_getOffsetTimeMs(uint32_t handle, uint64_t* offset) {
   return kTimingDone;
 }
 }
+
+namespace zavdash {
+
+uint64_t without_first_segment_start(uint32_t handle, uint64_t available_start_s) {
+  uint64_t first_start_s = 0;
+  if (IZavDashPb_Table_GetSegmentStartTime(handle, &first_start_s) != kTimingDone)
+    return available_start_s;
+  return available_start_s > first_start_s ? available_start_s - first_start_s : 0;
+}
+
+}  // namespace zavdash

@@ -38,3 +38,12 @@ uint32_t IZavDashPb_Table_getAvaibleTime(uint32_t handle, uint64_t* start, uint6
 // bad handle or no `offset`; 1 when the table has no track.
 uint32_t IZavDashPb_Table_getOffsetTimeMs(uint32_t handle, uint64_t* offset);
 }
+
+namespace zavdash {
+
+// An availability start of IZavDashPb_Table_getAvaibleTime, or of a lookup, in the time base of
+// the positions: without the first segment's start, which the positions hold already and which a
+// sliding timeline moves on with every refresh. Unchanged when that start cannot be read.
+uint64_t without_first_segment_start(uint32_t handle, uint64_t available_start_s);
+
+}  // namespace zavdash

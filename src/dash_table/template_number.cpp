@@ -77,6 +77,17 @@ uint64_t wall_offset_ms(const Numbering& n) {
   return since_ms > n.period_start_ms ? since_ms - n.period_start_ms : 0;
 }
 
+// Where a playback that goes to the live point starts: without a timeline the newest segment
+// produced whole, as the first request does; the one that holds the live point is still being
+// made, and each 404 for it would only bring it back again. A timeline lists no more than has
+// been made.
+uint64_t live_edge_offset_ms(const Numbering& n) {
+  const uint64_t offset_ms = wall_offset_ms(n);
+  if (n.timeline) return offset_ms;
+  const uint64_t lag_ms = live_edge_lag_ms(timescale_to_ms(n.duration_units, n.timescale));
+  return offset_ms > lag_ms ? offset_ms - lag_ms : 0;
+}
+
 uint64_t offset_of(const Numbering& n, uint64_t time_ms) {
   return time_ms > n.period_start_ms ? time_ms - n.period_start_ms : 0;
 }
@@ -124,6 +135,16 @@ void log_delay(const Numbering& n) {
                 static_cast<unsigned long long>(g_ntp_offset[n.handle]));
 }
 
+// Moves `number`, that of the live point, back to the live edge, though never below a number
+// handed out before; false when the position lookup fails.
+bool live_edge_number(Numbering& n, bool reusable, uint64_t& number) {
+  const int64_t position = position_at_offset(n, live_edge_offset_ms(n));
+  if (position < 0) return false;
+  const uint64_t edge = static_cast<uint64_t>(position) + n.segment.u4StartNumber;
+  number = reusable ? std::max(edge, n.state.segment_number) : edge;
+  return true;
+}
+
 // The first request of a playback, or the first after an MPD update.
 bool number_at_start(Numbering& n) {
   IZAV_DASH_TABLE_LOOKUP_T& lookup = n.lookup;
@@ -150,8 +171,12 @@ bool number_at_start(Numbering& n) {
   // After an update the number never goes back. Only a number handed out before is reused: the
   // first request of a playback has none.
   const bool reusable = n.state.handed_out;
-  if (updated && !n.period_changed && reusable && n.state.segment_number > number)
+  // Whether the number is still that of the live point, which a timeline holds as it stands.
+  bool at_live_point = !n.anchor && updated && !n.timeline && !n.period_changed;
+  if (updated && !n.period_changed && reusable && n.state.segment_number > number) {
     number = n.state.segment_number;
+    at_live_point = false;
+  }
   const int64_t time_position = position_of_time(n, lookup.u8Time);
   if (time_position < 0) return fail_position();
   const uint64_t time_number = static_cast<uint64_t>(time_position) + first_number;
@@ -161,6 +186,7 @@ bool number_at_start(Numbering& n) {
   const bool same_time = reusable && n.state.prev_entry_time == lookup.u8Time;
   if (updated && !n.period_changed && same_time && !guard) {
     number = n.state.segment_number;
+    at_live_point = false;
     DASH_LOG_MAIN("After MPD update, request same time. so give same index(%llu)\n",
                   static_cast<unsigned long long>(number));
   }
@@ -171,7 +197,9 @@ bool number_at_start(Numbering& n) {
                   static_cast<long long>(offset_ms), static_cast<long long>(lookup.u8Time),
                   same_time ? 1 : 0);
     number = same_time ? n.state.segment_number : time_number;
+    at_live_point = false;
   }
+  if (at_live_point && !live_edge_number(n, reusable, number)) return fail_position();
   n.state.segment_number = std::max(number, first_number);
   number = n.state.segment_number;
   uint64_t& start_time = g_start_number_time[n.handle][n.type];
@@ -194,7 +222,8 @@ bool number_after_period_change(Numbering& n) {
   // segments made since the new period began. Only a time that has left the window follows it.
   const bool time_left_window =
       n.depth_s != 0 && since_s > n.depth_s && lookup.u8Time < seconds_to_ms(since_s - n.depth_s);
-  const uint64_t offset_ms = time_left_window ? wall_offset_ms(n) : offset_of(n, lookup.u8Time);
+  const uint64_t offset_ms =
+      time_left_window ? live_edge_offset_ms(n) : offset_of(n, lookup.u8Time);
   int64_t position = position_at_offset(n, offset_ms);
   if (position < 0 && n.timeline) position = position_of_time(n, lookup.u8Time);
   if (position < 0) return fail_position();
@@ -281,6 +310,10 @@ bool has_number_span(const IZAV_DASH_SEGMENT_T* segment) {
 }
 
 }  // namespace
+
+uint64_t live_edge_lag_ms(uint64_t segment_duration_ms) {
+  return saturating_add(saturating_add(segment_duration_ms, kDurationCutMs), kHandleClockLeadMs);
+}
 
 void reset_template_numbers(uint32_t handle) {
   if (handle >= kHandleCount) return;

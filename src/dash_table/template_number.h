@@ -43,6 +43,16 @@ uint64_t DashPb_Table_adjustDelayTm(uint64_t delay, uint64_t durationMs, uint8_t
 
 namespace zavdash {
 
+// The handle clock counts whole seconds of a raw clock whose seconds need not begin with the wall
+// clock's, so it may read up to this much ahead of the server's clock.
+inline constexpr uint64_t kHandleClockLeadMs = 1000;
+// A segment duration in the table is cut to milliseconds; its real end may lie this much later.
+inline constexpr uint64_t kDurationCutMs = 1;
+
+// How far before the live point of the handle clock the newest segment produced whole begins:
+// the one that holds the live point is still being made.
+uint64_t live_edge_lag_ms(uint64_t segment_duration_ms);
+
 // Forgets the numbering of the handle; the open operation calls it.
 void reset_template_numbers(uint32_t handle);
 

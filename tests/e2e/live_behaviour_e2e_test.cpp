@@ -511,8 +511,8 @@ size_t media_requests_under(const OriginServer& server, const std::string& prefi
   return count;
 }
 
-// The second period comes by a relative on-load link, the third by an on-request link; the
-// presentation plays through all three to its end.
+// The second period comes by a relative on-load link, the third by a relative on-request link;
+// both are fetched from beside the MPD, and the presentation plays through all three to its end.
 TEST_F(LiveBehaviourTest, XlinksOnLoadAndOnRequestPlay) {
   const Media& media = one_second_segments();
   for (const char* period : {"/x/p0", "/x/p1", "/x/p2"})
@@ -527,8 +527,8 @@ TEST_F(LiveBehaviourTest, XlinksOnLoadAndOnRequestPlay) {
                 answer_of(static_mpd(
                     6, "<Period id=\"p0\" start=\"PT0S\" duration=\"PT2S\">" + period_body("p0/") +
                            "</Period><Period duration=\"PT2S\" xlink:href=\"remote/p1.xml\" "
-                           "xlink:actuate=\"onLoad\"/><Period duration=\"PT2S\" xlink:href=\"" +
-                           server_.url("/x/remote/p2.xml") + "\" xlink:actuate=\"onRequest\"/>")));
+                           "xlink:actuate=\"onLoad\"/><Period duration=\"PT2S\" "
+                           "xlink:href=\"remote/p2.xml\" xlink:actuate=\"onRequest\"/>")));
   ASSERT_NE(start(server_.url("/x/manifest.mpd"), 1), 99u);
   EXPECT_TRUE(g_events.wait_for(1, IZAV_DASH_PB_CTRL_EVENT_EOS));
   EXPECT_EQ(server_.request_count("/x/remote/p1.xml"), 1u);

@@ -59,8 +59,12 @@ TEST_F(LiveNumbersTest, AfterAnUpdateTheNumberFollowsTheRequestUnlessItFellOutOf
   } cases[] = {
       {"the same time keeps its number", kDepth30s, 12, 12000, "http://cdn.example/v_11.m4s"},
       {"near the live point the time counts", kDepth30s, 20, 14000, "http://cdn.example/v_12.m4s"},
-      {"behind the window the live point counts", kDepth30s, 90, 14000,
-       "http://cdn.example/v_50.m4s"},
+      // At 90 s the segment from 90 s is still being made: the live edge is the one before
+      // the lead of the clock.
+      {"behind the window the live edge counts", kDepth30s, 90, 14000,
+       "http://cdn.example/v_48.m4s"},
+      {"the same time behind the window moves on too", kDepth30s, 90, 12000,
+       "http://cdn.example/v_48.m4s"},
       {"without a window the time counts", "", 90, 14000, "http://cdn.example/v_12.m4s"},
   };
   for (const auto& c : cases) {
@@ -115,7 +119,8 @@ TEST_F(LiveNumbersTest, APeriodChangeGoesOnFromTheNewPeriodsFirstSegment) {
     const char* url;
   } cases[] = {
       {"timeShiftBufferDepth=\"PT100S\"", "http://cdn.example/w_1.m4s"},
-      {"timeShiftBufferDepth=\"PT4S\"", "http://cdn.example/w_4.m4s"},  // it has left it
+      // It has left it: the newest segment made whole, not the one that holds 207 s.
+      {"timeShiftBufferDepth=\"PT4S\"", "http://cdn.example/w_2.m4s"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.depth);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "dash_table/lookup.h"
@@ -17,6 +18,7 @@
 #include "dash_table/track_index.h"
 #include "mpd_builder/parser_glue.h"
 #include "mpd_parser/parsed_mpd.h"
+#include "runtime/clock.h"
 
 namespace zavdash::test {
 
@@ -32,6 +34,24 @@ inline std::string video_set(const std::string& content) {
 
 inline std::string representation(const std::string& content = "") {
   return "<Representation id=\"v\" bandwidth=\"1000000\">" + content + "</Representation>";
+}
+
+// The handle's clock now, in whole seconds.
+inline uint64_t handle_clock_s() {
+  int64_t now_s = 0;
+  IZavDashPb_time_update(kHandle, &now_s);
+  return now_s > 0 ? static_cast<uint64_t>(now_s) : 0;
+}
+
+// The xs:dateTime text of a Unix time: a live availability start near the handle clock, so that
+// what a window holds is still there.
+inline std::string utc_text_of(uint64_t unix_s) {
+  const time_t time = static_cast<time_t>(unix_s);
+  struct tm parts {};
+  gmtime_r(&time, &parts);
+  char text[32];
+  std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
 }
 
 // Two-second segments by number, the initialisation named after the representation.

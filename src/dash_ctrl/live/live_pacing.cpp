@@ -46,6 +46,11 @@ void end_refresh_attempt(uint32_t handle) {
   record.emsg_update_asked = 0;
 }
 
+void retry_refresh_soon(uint32_t handle) {
+  end_refresh_attempt(handle);
+  g_dash_live_update[handle].update_period = 0;
+}
+
 void adopt_record(uint32_t handle) {
   Pacing& pacing = g_pacing[handle];
   const uint32_t generation = g_dash_ctrl.handles[handle].generation;

@@ -22,6 +22,10 @@ void restore_own_update_period(uint32_t handle);
 // flags are cleared, the in-band update request too, so that a record counts as requested only
 // until its refresh has been tried.
 void end_refresh_attempt(uint32_t handle);
+// Ends an attempt that failed in a way that the next download may put right: the next one is due as
+// a requested one would be, the least spacing after this attempt's start, and the MPD's own period
+// comes back after it.
+void retry_refresh_soon(uint32_t handle);
 
 // Takes up a record that a new playback activated; a record seen before is left alone. The
 // activation counts as a download of the MPD, which the opening has just made.

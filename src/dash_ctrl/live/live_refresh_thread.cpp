@@ -68,7 +68,8 @@ Choice choose_record() {
   return choice;
 }
 
-void wait_for(uint64_t wait_ms) {
+// The wait's result: 0 when signalled.
+int wait_for(uint64_t wait_ms) {
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
   const uint64_t seconds = std::min<uint64_t>(wait_ms / kMsPerSecond, INT32_MAX);
@@ -78,12 +79,20 @@ void wait_for(uint64_t wait_ms) {
     deadline.tv_sec += 1;
     deadline.tv_nsec -= 1000000000L;
   }
-  wait_with_controller(&g_dash_live_cond, &deadline);
+  return wait_with_controller(&g_dash_live_cond, &deadline);
 }
 
 void deactivate(uint32_t handle) {
   g_dash_live_update[handle].active = 0;
   end_refresh_attempt(handle);
+}
+
+// The pause after a record of a stopped or closed playback was deactivated; a record that falls
+// due sooner ends it early, so that one playback's stop holds up no other.
+void wait_after_deactivation() {
+  const Choice next = choose_record();
+  if (wait_for(next.found ? std::min(next.wait_ms, kIdleWaitMs) : kIdleWaitMs) != 0)
+    DASH_LOG_DEBUG_AS(kFunction, "Thread time wait fail.\n");
 }
 
 enum class Decision { kRefresh, kRearm, kLeave };
@@ -159,6 +168,7 @@ void serve_record(const Choice& choice, ControllerLock& lock) {
   if (stopped_or_free(handle)) {
     deactivate(handle);
     DASH_LOG_INFO_AS(kFunction, "dynamic state error\n");
+    wait_after_deactivation();
     return;
   }
   note_pass(handle);
@@ -198,7 +208,7 @@ bool run_pass() {
   }
   const Choice choice = choose_record();
   if (!choice.found) {
-    wait_for(kIdleWaitMs);
+    if (wait_for(kIdleWaitMs) != 0) DASH_LOG_DEBUG_AS(kFunction, "Thread time wait timeout.\n");
     return true;
   }
   log_due(choice);

@@ -19,7 +19,16 @@ constexpr uint64_t kMsPerSecond = 1000;
 constexpr uint32_t kAudioStreamType = 3;
 constexpr uint32_t kSubtitleStreamType = 4;
 
+// The handle clock may read up to this much behind the server's: its whole seconds count from an
+// anchor whose fraction is dropped, on a raw clock whose seconds need not begin with the wall
+// clock's.
+constexpr uint64_t kClockLagMs = 2000;
+
 uint64_t saturating_sub(uint64_t a, uint64_t b) { return a > b ? a - b : 0; }
+
+uint64_t seconds_to_ms(uint64_t seconds) {
+  return seconds > UINT64_MAX / kMsPerSecond ? UINT64_MAX : seconds * kMsPerSecond;
+}
 
 uint64_t handle_now_s(uint32_t handle) {
   int64_t now = 0;
@@ -63,6 +72,17 @@ uint64_t position_t0(uint32_t handle) {
   const uint64_t with_start =
       saturating_add(timescale_to_ms(mpd->u8AvailabilityStartTime, 1), period_start_ms);
   return t0 == with_start ? period_start_ms : t0;
+}
+
+// The oldest position whose segment is still there: a segment stays for the depth after it was
+// produced, however far the playback lags the live point, which the positions take from the
+// availability start. 0 for a presentation that is not dynamic.
+uint64_t oldest_available_position(uint32_t handle, uint64_t depth_ms) {
+  const IZAV_DASH_MPD_T* const mpd = presentation_of(handle);
+  if (mpd == nullptr || !table_facts(handle).dynamic) return 0;
+  const uint64_t since_ms =
+      seconds_to_ms(saturating_sub(handle_now_s(handle), mpd->u8AvailabilityStartTime));
+  return saturating_sub(saturating_add(since_ms, kClockLagMs), depth_ms);
 }
 
 // An in-band end of a stream limits the end to that stream's last request.
@@ -132,9 +152,13 @@ uint64_t DashPb_getT00Time(uint32_t handle) {
     return first_start;
   }
   // Unsigned on purpose: a window reaching back before T0 starts at T0.
-  if (tn - t0 < depth && depth < tn) return t0;
-  if (zavdash::table_facts(handle).segment_timeline) return t0;
-  return zavdash::saturating_sub(tn, depth);
+  const bool before_t0 = tn - t0 < depth && depth < tn;
+  const uint64_t oldest = before_t0 || zavdash::table_facts(handle).segment_timeline
+                              ? t0
+                              : zavdash::saturating_sub(tn, depth);
+  // Tn is where the playback stands, behind the live point: its own depth can reach back past
+  // what the origin still has.
+  return std::max(oldest, zavdash::oldest_available_position(handle, depth));
 }
 
 uint64_t DashPb_getSeekStartTime(uint32_t handle) {

@@ -93,7 +93,10 @@ bool update_table(RefreshJob& job, ControllerLock& lock) {
     if (!job.same_playback()) return false;
   }
   const uint32_t result = update.install(job.handle);
-  if (result == kUpdateDone) return true;
+  if (result == kUpdateDone) {
+    mark_stream_ids_stale(job.handle);
+    return true;
+  }
   if (result == kUpdateWithoutContent) {
     note_empty_mpd(job, lock);
     return false;
@@ -139,10 +142,14 @@ bool resynchronise_clock(RefreshJob& job, ControllerLock& lock) {
   return true;
 }
 
+// Plays to the end that the last MPD gives.
 void turn_static(RefreshJob& job, ControllerLock& lock) {
-  g_dash_ctrl.handles[job.handle].is_dynamic = 0;
+  dash_ctrl_handle& playback = g_dash_ctrl.handles[job.handle];
+  IZavDashPb_Table_GetTotalDuration(job.handle, &playback.presentation_duration);
+  playback.total_duration = playback.presentation_duration;
+  playback.is_dynamic = 0;
   g_dash_live_update[job.handle].active = 0;
-  const uint32_t player = g_dash_ctrl.handles[job.handle].pbHandle;
+  const uint32_t player = playback.pbHandle;
   lock.release();
   IZavPb_Ctrl_DASH_Set(player, kDashSetStatic);
   lock.reacquire();
@@ -224,8 +231,6 @@ bool stay_dynamic(RefreshJob& job, ControllerLock& lock) {
 }
 
 bool handle_event_streams(RefreshJob& job, ControllerLock& lock) {
-  dash_ctrl_handle& playback = g_dash_ctrl.handles[job.handle];
-  for (uint8_t& stale : playback.stream_ids_stale) stale = 1;
   if (DashPb_Handle_EventStream(job.handle) != 0) {
     DASH_LOG_ERROR_AS(kFunction, "handle event stream error\n");
     return fail_playback(job, lock, IZAV_DASH_PB_OPEN_FAILED_GENERAL);
@@ -283,7 +288,7 @@ void refresh_live_playback(uint32_t handle, uint64_t now_s, ControllerLock& lock
   if (!job.same_playback()) return;
   if (xlinks != 0) {
     DASH_LOG_ERROR_AS(kFunction, "xlink error !!!\n");
-    end_refresh_attempt(handle);
+    retry_refresh_soon(handle);
     lock.release();
     DashPb_Notify_App(IZAV_DASH_PB_CTRL_EVENT_DECODE_ERROR, 0, handle);
     return;

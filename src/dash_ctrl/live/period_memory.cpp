@@ -39,6 +39,11 @@ void remember_period_ids(uint32_t handle) {
     if (playback.stream_ids_stale[type] == 0) g_period_ids[handle][type] = ids;
 }
 
+void mark_stream_ids_stale(uint32_t handle) {
+  if (handle >= kHandleCount) return;
+  for (uint8_t& stale : g_dash_ctrl.handles[handle].stream_ids_stale) stale = 1;
+}
+
 void forget_period_ids(uint32_t handle) {
   if (handle >= kHandleCount) return;
   for (PeriodIds& ids : g_period_ids[handle]) ids.clear();

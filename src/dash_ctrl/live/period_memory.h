@@ -12,6 +12,11 @@ namespace zavdash {
 // already stale keeps the ids noted when its entry's table was replaced, however many refreshes
 // have come since.
 void remember_period_ids(uint32_t handle);
+// After a table update, under the same hold of the mutex that installed the table: the playing
+// entry of every stream type now comes from a replaced table, until the next entry of that type.
+// An entry handed out before this, from the new table, would otherwise have its stream's ids
+// read through the replaced table's periods.
+void mark_stream_ids_stale(uint32_t handle);
 // Forgets them; Open's and release's clearing goes through the refresh that notes them again.
 void forget_period_ids(uint32_t handle);
 // The index in the current table of the period that was at `former_index` in the table of the

@@ -5,7 +5,6 @@
 // parses the whole document, and a day of live content takes long enough to hold up the other
 // playbacks.
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -13,10 +12,10 @@
 #include "dash_ctrl/controller_lock.h"
 #include "dash_ctrl/live/document_copy.h"
 #include "dash_ctrl/live/live_refresh.h"
+#include "dash_ctrl/live/xlink_href.h"
 #include "mpd_builder/parser_glue.h"
 #include "mpd_fetcher/fetcher.h"
 #include "runtime/log.h"
-#include "url_resolver.h"
 
 namespace zavdash {
 namespace {
@@ -67,21 +66,10 @@ bool still_same_playback(const XlinkJob& job) {
   return playback.hanle_used != 0 && playback.generation == job.generation;
 }
 
-// The URL that an href names: one that is not absolute is resolved against the MPD URL instead
-// of being taken for a host. The entry keeps its href as listed, by which the merge finds it.
-void url_of_href(const XlinkJob& job, const char* href, char (&url)[kFetchUrlBytes]) {
-  std::snprintf(url, sizeof(url), "%s", href);
-  const bool absolute =
-      std::strncmp(href, "http://", 7) == 0 || std::strncmp(href, "https://", 8) == 0;
-  if (absolute || job.mpd_url.empty()) return;
-  char resolved[URL_RESOLVER_OUTPUT_SIZE] = {};
-  if (URIParser_get_url(job.mpd_url.c_str(), href, resolved, sizeof(resolved)) == 0) return;
-  std::snprintf(url, sizeof(url), "%s", resolved);
-}
-
 int fetch_entry(const XlinkJob& job, IZAV_DASH_XLINK_ENTRY_T& entry, int32_t index) {
   char url[kFetchUrlBytes];
-  url_of_href(job, entry.href, url);
+  url_of_xlink_href(job.mpd_url, std::string(entry.href, strnlen(entry.href, sizeof(entry.href))),
+                    url);
   int result = kFetchRefused;
   for (int attempt = 0; attempt < kBusySlotAttempts && result == kFetchRefused; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(kBusySlotPause);

@@ -66,7 +66,13 @@ PlayRequest read_request(uint32_t handle, uint32_t mode, uint64_t time_ms) {
   }
   if (request.way == PlayWay::kNormal && playback.stop_seek_time > 0)
     request.start_ms = static_cast<uint64_t>(playback.stop_seek_time);
+  // Keys handed over from now until the status is written are pushed down by the hand-over.
+  ++playback.drm_param.plays_starting;
   return request;
+}
+
+void end_play_start(dash_ctrl_handle& playback) {
+  if (playback.drm_param.plays_starting != 0) --playback.drm_param.plays_starting;
 }
 
 void push_down_for_drm(const PlayRequest& request) {
@@ -74,6 +80,19 @@ void push_down_for_drm(const PlayRequest& request) {
   DASH_LOG_MAIN_AS("IZAVDashPb_Ctrl_Play",
                    "DashPlayer Inform LORQ to push down buffer date & DRM case.\n");
   IZavPb_Ctrl_DASH_Set(request.pb_handle, kPushDownBufferedData);
+}
+
+// The live edge as a position. The table's availability start holds the start of the first
+// segment, which a sliding timeline moves on with every refresh; positions hold that start
+// already, so it is counted once.
+uint64_t live_position_ms(uint32_t handle, int64_t now_s) {
+  uint64_t available_start_s = 0;
+  uint64_t available_end_s = 0;
+  IZavDashPb_Table_getAvaibleTime(handle, &available_start_s, &available_end_s);
+  available_start_s = without_first_segment_start(handle, available_start_s);
+  const uint64_t now = now_s > 0 ? static_cast<uint64_t>(now_s) : 0;
+  const uint64_t live_s = now > available_start_s ? now - available_start_s : 0;
+  return live_s < UINT64_MAX / kMsPerSecond ? live_s * kMsPerSecond : UINT64_MAX;
 }
 
 // After a restore of a live stream: back to the live position when it fell out of the window.
@@ -91,10 +110,7 @@ void resume_live(const PlayRequest& request) {
     const uint64_t end_ms = DashPb_getSeekEndTime(handle);
     int64_t now_s = 0;
     IZavDashPb_time_update(handle, &now_s);
-    uint64_t available_start_s = 0;
-    uint64_t available_end_s = 0;
-    IZavDashPb_Table_getAvaibleTime(handle, &available_start_s, &available_end_s);
-    live_ms = (static_cast<uint64_t>(now_s) - available_start_s) * kMsPerSecond;
+    live_ms = live_position_ms(handle, now_s);
     const uint64_t last_ms = g_dash_ctrl.handles[handle].Tx;
     if (start_ms <= last_ms && last_ms - start_ms > kWindowStartMarginMs) return;
     bring_refresh_forward(handle, end_ms, live_ms, "IZAVDashPb_Ctrl_Play", LogKind::kMain);
@@ -260,6 +276,7 @@ void record_start(const PlayRequest& request) {
     playback.is_play_paused = request.mode != 0 ? 1 : 0;
     playback.is_first_play = 0;
     playback.is_eos = 0;
+    end_play_start(playback);
   });
 }
 
@@ -285,7 +302,10 @@ ZAVDASH_EXPORT uint32_t IZAVDashPb_Ctrl_Play(uint32_t handle, uint32_t mode, uin
     if (status == zavdash::kStatusPaused && mode == 0) DASH_LOG_MAIN("pause --> playing ... \n");
     request = zavdash::read_request(handle, mode, timeMs);
   }
-  if (!zavdash::start_back_end(request)) return IZAV_DASH_PB_ERROR_CODE_FAIL;
+  if (!zavdash::start_back_end(request)) {
+    zavdash::update_playback(request.ticket, __func__, zavdash::end_play_start);
+    return IZAV_DASH_PB_ERROR_CODE_FAIL;
+  }
   zavdash::leave_stopped(request);
   zavdash::record_start(request);
   IZavDashPb_printCuttentTime("dash play end");

@@ -5,6 +5,7 @@
 #include "dash_ctrl/player/entry_provider.h"
 #include "dash_table/parser_glue.h"
 #include "dash_table/segment_timing.h"
+#include "dash_table/template_number.h"
 #include "mpd_builder/parser_glue.h"
 #include "runtime/clock.h"
 #include "runtime/log.h"
@@ -18,11 +19,6 @@ constexpr char kProvider[] = "DashPb_Get_Entry_Fct";
 constexpr uint64_t kMsPerSecond = 1000;
 // Before the first segment is produced the first request asks this far into it.
 constexpr uint64_t kProductionMarginMs = 30;
-// The handle clock counts whole seconds of a raw clock whose seconds need not begin with the wall
-// clock's, so it may read up to this much ahead of the server's clock.
-constexpr uint64_t kClockLeadMs = 1000;
-// A segment duration in the table is cut to milliseconds; its real end may lie this much later.
-constexpr uint64_t kDurationCutMs = 1;
 // After an MPD update a mode-1 stream takes the new entries only once this much media beyond the
 // update period has been asked for.
 constexpr uint64_t kUpdateSettleMs = 3000;
@@ -48,7 +44,7 @@ bool not_yet_produced(const EntryRequest& request, uint64_t time_ms) {
   const uint64_t end_ms =
       saturating_add(time_ms, saturating_add(segment_duration_ms(request), kDurationCutMs));
   const uint64_t produced_at_ms = saturating_add(to_ms(request.playback().first_ast), end_ms);
-  return to_ms(request.now_s) < saturating_add(produced_at_ms, kClockLeadMs);
+  return to_ms(request.now_s) < saturating_add(produced_at_ms, kHandleClockLeadMs);
 }
 
 void log_not_yet_produced(const EntryRequest& request, uint64_t time_ms) {
@@ -93,9 +89,8 @@ bool past_availability_end(EntryRequest& request) {
 // moves on with every refresh; the wanted times hold it already. Counted twice, it would put every
 // segment a presentation's age into the future, and make each refresh look like a new start.
 void count_from_before_first_segment(EntryRequest& request) {
-  uint64_t first_start_s = 0;
-  if (IZavDashPb_Table_GetSegmentStartTime(request.ticket.handle, &first_start_s) != 0) return;
-  request.availability_start_s -= std::min(first_start_s, request.availability_start_s);
+  request.availability_start_s =
+      without_first_segment_start(request.ticket.handle, request.availability_start_s);
 }
 
 bool live_window_checks(EntryRequest& request) {
@@ -205,8 +200,7 @@ void start_at_live_edge(EntryRequest& request) {
   // further back, out of a window shorter than twice the delay.
   const uint64_t behind_s = request.availability_start_s;
   const uint64_t since_ms = behind_s > request.now_s ? 0 : to_ms(request.now_s - behind_s);
-  const uint64_t behind_ms =
-      saturating_add(saturating_add(segment_duration_ms(request), kDurationCutMs), kClockLeadMs);
+  const uint64_t behind_ms = live_edge_lag_ms(segment_duration_ms(request));
   const uint64_t edge_ms = since_ms > behind_ms ? since_ms - behind_ms : kProductionMarginMs;
   if (playback.mpd_anchor.u1Present)
     DASH_LOG_INFO_AS(kProvider, "mpd has anchor, use lorq original time \n");

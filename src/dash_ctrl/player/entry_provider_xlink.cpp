@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "dash_ctrl/live/xlink_href.h"
 #include "dash_ctrl/playback/notify.h"
 #include "dash_ctrl/playback/release.h"
 #include "dash_ctrl/player/entry_provider.h"
@@ -27,7 +28,7 @@ enum HttpParamSlot { kProxySlot = 0, kUserAgentSlot = 1, kCookieSlot = 2 };
 
 // What the download needs, copied while the mutex is held.
 struct XlinkDownload {
-  char href[kFetchUrlBytes] = {};
+  char url[kFetchUrlBytes] = {};
   char path[kFetchPathBytes] = {};
   std::string user_agent, proxy, cookie;
   bool has_user_agent = false, has_proxy = false, has_cookie = false;
@@ -40,7 +41,9 @@ void keep(const char* text, std::string* copy, bool* present) {
 
 XlinkDownload download_of(const dash_ctrl_handle& playback, const IZAV_DASH_XLINK_ENTRY_T& xlink) {
   XlinkDownload download;
-  std::memcpy(download.href, xlink.href, sizeof(download.href) - 1);
+  url_of_xlink_href(
+      std::string(playback.mpd_url, strnlen(playback.mpd_url, sizeof(playback.mpd_url))),
+      std::string(xlink.href, strnlen(xlink.href, sizeof(xlink.href))), download.url);
   keep(playback.http_param[kUserAgentSlot], &download.user_agent, &download.has_user_agent);
   keep(playback.http_param[kProxySlot], &download.proxy, &download.has_proxy);
   keep(playback.http_param[kCookieSlot], &download.cookie, &download.has_cookie);
@@ -49,7 +52,7 @@ XlinkDownload download_of(const dash_ctrl_handle& playback, const IZAV_DASH_XLIN
 
 int fetch(uint32_t handle, XlinkDownload& download) {
   return mpd_fecther_add_source(
-      handle, download.href, download.has_user_agent ? download.user_agent.c_str() : nullptr,
+      handle, download.url, download.has_user_agent ? download.user_agent.c_str() : nullptr,
       download.has_proxy ? download.proxy.c_str() : nullptr,
       download.has_cookie ? download.cookie.c_str() : nullptr, download.path, kOnRequestXlinkIndex);
 }

@@ -5,8 +5,12 @@
 #include <pthread.h>
 #include <semaphore.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -22,6 +26,7 @@
 #include "mpd_fetcher/fetcher.h"
 #include "mpd_parser/parsed_mpd.h"
 #include "runtime/clock.h"
+#include "runtime/console_capture.h"
 #include "support/origin_server.h"
 #include "support/wait.h"
 #include "zavdash/app_events.h"
@@ -212,6 +217,37 @@ TEST_F(LiveThreadTest, ExitEndsAWaitForARecordDueInAnHour) {
   EXPECT_EQ(origin_.request_count("/one.mpd"), 0u);
 }
 
+// A wait that ends without a signal is logged: the pause after a stopped playback's record was
+// deactivated as a failed wait, the idle wait that follows as a timeout.
+TEST_F(LiveThreadTest, WaitsThatEndWithoutASignalAreLogged) {
+  test::write_level_file("7\n");
+  IZavDashPb_read_loglevel();
+  std::string output;
+  {
+    const test::ConsoleCapture console;
+    {
+      const ControllerLock lock("test");
+      add_playback(1, "/one.mpd", kStatusStopped);
+      activate(1, 0, 0);
+      pthread_cond_signal(&g_dash_live_cond);
+    }
+    const auto both_logged = [&console] {
+      const std::string text = console.text();
+      const size_t fail = text.find("Thread time wait fail.");
+      return fail != std::string::npos &&
+             text.find("Thread time wait timeout.", fail) != std::string::npos;
+    };
+    test::wait_until(both_logged);
+    output = console.text();
+  }
+  test::write_level_file("4\n");
+  IZavDashPb_read_loglevel();
+  EXPECT_NE(output.find("[DASH_CTRL]Debug:[DashPb_Dynamic_Thread_Main]"), std::string::npos);
+  const size_t failed_wait = output.find("Thread time wait fail.");
+  ASSERT_NE(failed_wait, std::string::npos);
+  EXPECT_NE(output.find("Thread time wait timeout.", failed_wait), std::string::npos);
+}
+
 // A live MPD on the origin, its table built for handle 1 as the open flow leaves it, and a player.
 class LiveRefreshTest : public LiveThreadTest {
  protected:
@@ -229,21 +265,26 @@ class LiveRefreshTest : public LiveThreadTest {
     LiveThreadTest::TearDown();
   }
 
-  static std::string live_mpd(const std::string& set_content) {
-    return test::mpd_text(
-        std::string("profiles=\"") + test::kLiveProfile +
-            "\" type=\"dynamic\" availabilityStartTime=\"1970-01-01T00:01:40Z\" "
-            "minimumUpdatePeriod=\"PT7S\"",
-        test::period_with("id=\"p1\" start=\"PT0S\"",
-                          "<AdaptationSet mimeType=\"video/mp4\">" + set_content +
-                              "<SegmentTemplate media=\"v_$Number$.m4s\" duration=\"2\" "
-                              "startNumber=\"1\"/><Representation id=\"v\" bandwidth=\"1000\"/>"
-                              "</AdaptationSet>"));
+  static std::string video_period(const std::string& set_content) {
+    return test::period_with("id=\"p1\" start=\"PT0S\"",
+                             "<AdaptationSet mimeType=\"video/mp4\">" + set_content +
+                                 "<SegmentTemplate media=\"v_$Number$.m4s\" duration=\"2\" "
+                                 "startNumber=\"1\"/><Representation id=\"v\" "
+                                 "bandwidth=\"1000\"/></AdaptationSet>");
   }
 
-  // Activates the record due at once.
-  void start_live(const std::string& mpd) {
-    origin_.serve("/live.mpd", answer(200, mpd));
+  // `more` follows the period.
+  static std::string live_mpd(const std::string& set_content, const std::string& more = "") {
+    return test::mpd_text(std::string("profiles=\"") + test::kLiveProfile +
+                              "\" type=\"dynamic\" availabilityStartTime=\"1970-01-01T00:01:40Z\" "
+                              "minimumUpdatePeriod=\"PT7S\"",
+                          video_period(set_content) + more);
+  }
+
+  // Activates the record due at once, with the table built from `mpd`; the refreshes download
+  // `served`, or `mpd` again when it is empty.
+  void start_live(const std::string& mpd, const std::string& served = "", uint64_t period_s = 0) {
+    origin_.serve("/live.mpd", answer(200, served.empty() ? mpd : served));
     ASSERT_EQ(IZavPb_Ctrl_Init(), 0);
     IZAV_PB_CTRL_OPEN_INFO_T info{};
     ASSERT_EQ(IZavPb_Ctrl_Open(&player_, 5, 2, &info), 0);
@@ -256,7 +297,7 @@ class LiveRefreshTest : public LiveThreadTest {
     IZavDashPb_Ctrl_SetDashType(1, 1, 0);
     add_playback(1, "/live.mpd", kStatusPlaying);
     g_dash_ctrl.handles[1].pbHandle = player_;
-    activate(1, 0, 0);
+    activate(1, period_s, 0);
     pthread_cond_signal(&g_dash_live_cond);
   }
 
@@ -303,6 +344,70 @@ TEST_F(LiveRefreshTest, InBandAnnouncedUpdatesAreDownloadedOnlyWhenOneArrived) {
   EXPECT_EQ(g_dash_live_update[1].update_required, 0);
   // The early refresh was a one-time request: the MPD's own period is back.
   EXPECT_EQ(g_dash_live_update[1].update_period, 7u);
+}
+
+// The MPD turned static: the live handling ends, and the durations are those of the new MPD.
+TEST_F(LiveRefreshTest, AnMpdTurnedStaticGivesItsDuration) {
+  start_live(live_mpd(""),
+             test::mpd_text(std::string("profiles=\"") + test::kLiveProfile +
+                                "\" type=\"static\" mediaPresentationDuration=\"PT30S\"",
+                            video_period("")));
+  ASSERT_TRUE(test::wait_until([] { return count_of(IZAV_DASH_PB_CTRL_EVENT_MPD_UPDATED) == 1; }));
+  end_thread();
+  const ControllerLock lock("test");
+  EXPECT_EQ(g_dash_live_update[1].active, 0);
+  EXPECT_EQ(g_dash_ctrl.handles[1].is_dynamic, 0);
+  EXPECT_EQ(g_dash_ctrl.handles[1].presentation_duration, 30000u);
+  EXPECT_EQ(g_dash_ctrl.handles[1].total_duration, 30000u);
+}
+
+std::string utc_text_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char text[32] = {};
+  std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+// The stream ids read as stale from the moment the new table is installed. The clock is asked
+// later in the same refresh, without the mutex; an entry could come from the new table by then.
+TEST_F(LiveRefreshTest, StreamIdsAreStaleAsSoonAsTheNewTableIsInstalled) {
+  const auto stale_at_request = std::make_shared<std::vector<uint8_t>>();
+  origin_.serve_computed("/time", [stale_at_request](const test::LoggedRequest&) {
+    const ControllerLock lock("test");
+    const uint8_t(&stale)[kPlayerStreamSlots] = g_dash_ctrl.handles[1].stream_ids_stale;
+    stale_at_request->assign(std::begin(stale), std::end(stale));
+    return answer(200, utc_text_now());
+  });
+  start_live(live_mpd("", "<UTCTiming schemeIdUri=\"urn:mpeg:dash:utc:http-iso:2014\" value=\"" +
+                              origin_.url("/time") + "\"/>"));
+  ASSERT_TRUE(test::wait_until([] { return count_of(IZAV_DASH_PB_CTRL_EVENT_MPD_UPDATED) == 1; }));
+  end_thread();
+  ASSERT_EQ(origin_.request_count("/time"), 1u);
+  EXPECT_EQ(*stale_at_request, std::vector<uint8_t>(kPlayerStreamSlots, 1));
+}
+
+// A refresh whose on-load xlinks fail (here an element that links to itself) ends as an attempt:
+// the next download comes a second after it, not a full update period later.
+TEST_F(LiveRefreshTest, AFailedXlinkIsTriedAgainAfterASecond) {
+  const std::string loop = "xlink:href=\"loop.xml\" xlink:actuate=\"onLoad\"";
+  origin_.serve("/loop.xml", answer(200,
+                                    "<Period xmlns=\"urn:mpeg:dash:schema:mpd:2011\" "
+                                    "xmlns:xlink=\"http://www.w3.org/1999/xlink\" id=\"p2\" " +
+                                        loop + "/>"));
+  {
+    const ControllerLock lock("test");
+    g_dash_live_update[1].update_required = 1;  // the first download at once
+  }
+  start_live(live_mpd(""), live_mpd("", "<Period id=\"p2\" " + loop + "/>"), 30);
+  ASSERT_TRUE(test::wait_until([this] { return origin_.request_count("/live.mpd") >= 2; },
+                               std::chrono::seconds(8)))
+      << "the second download waits for the update period";
+  end_thread();
+  EXPECT_GE(count_of(IZAV_DASH_PB_CTRL_EVENT_DECODE_ERROR), 1u);
+  const ControllerLock lock("test");
+  EXPECT_EQ(g_dash_live_update[1].active, 1);
 }
 
 // A refresh that was asked for and that the refresh decision serves otherwise than as an

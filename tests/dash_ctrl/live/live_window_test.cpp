@@ -14,14 +14,18 @@
 namespace zavdash::test {
 namespace {
 
-// Available from 100 s after 1970, so that T0 is 100000 ms.
+std::string dynamic_mpd(uint64_t available_s, const std::string& depth_attribute,
+                        const std::string& segments) {
+  return mpd_text(std::string("profiles=\"") + kLiveProfile +
+                      "\" type=\"dynamic\" availabilityStartTime=\"" + utc_text_of(available_s) +
+                      "\" minimumUpdatePeriod=\"PT2S\" " + depth_attribute,
+                  period_with("id=\"p1\" start=\"PT0S\"", video_set(segments + representation())));
+}
+
+// Available from 100 s before the handle clock. Most positions here lie ahead of that live point,
+// so that the window follows them alone.
 std::string live_mpd(const std::string& depth_attribute) {
-  return mpd_text(
-      std::string("profiles=\"") + kLiveProfile +
-          "\" type=\"dynamic\" availabilityStartTime=\"1970-01-01T00:01:40Z\" "
-          "minimumUpdatePeriod=\"PT2S\" " +
-          depth_attribute,
-      period_with("id=\"p1\" start=\"PT0S\"", video_set(kNumberTemplate + representation())));
+  return dynamic_mpd(handle_clock_s() - 100, depth_attribute, kNumberTemplate);
 }
 
 class LiveWindowTest : public TableTest {
@@ -57,9 +61,10 @@ TEST_F(LiveWindowTest, OldestPlayableTimeFollowsTheDepth) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.depth);
     reopen();
-    ASSERT_EQ(build_live(live_mpd(c.depth)), 0u);
+    const uint64_t available_s = handle_clock_s() - 100;
+    ASSERT_EQ(build_live(dynamic_mpd(available_s, c.depth, kNumberTemplate)), 0u);
     playback().Tx = 120000;
-    EXPECT_EQ(DashPb_getT0Tm(kHandle), 100000u);
+    EXPECT_EQ(DashPb_getT0Tm(kHandle), available_s * 1000);
     EXPECT_EQ(DashPb_getTimeShiftBufferDepth(kHandle), c.depth_ms);
     EXPECT_EQ(DashPb_getT00Time(kHandle), c.t00_ms);
   }
@@ -101,20 +106,32 @@ TEST_F(LiveWindowTest, SeekWindowEndsAtNowOrAtAnInBandEnd) {
   EXPECT_EQ(DashPb_getSeekEndTime(kHandle), 115000u);
 }
 
+// A playback behind the live point: its position less the depth lies before what the origin
+// still has, so the window starts at the live point less the depth (and the clock's lag), and
+// never after its end. A seek to its start lands on a segment that is there.
+TEST_F(LiveWindowTest, WindowStartsAtWhatTheOriginStillHas) {
+  ASSERT_EQ(build_live(live_mpd("timeShiftBufferDepth=\"PT10S\"")), 0u);
+  playback().Tx = 95000;
+  // The live point is 100 s, or 101 s once the clock has ticked.
+  EXPECT_GE(DashPb_getT00Time(kHandle), 92000u);
+  EXPECT_LE(DashPb_getT00Time(kHandle), 93000u);
+  EXPECT_GE(DashPb_getSeekStartTime(kHandle), 92000u);
+  EXPECT_EQ(DashPb_getSeekEndTime(kHandle), 95000u);
+  playback().Tx = 60000;
+  EXPECT_EQ(DashPb_getSeekStartTime(kHandle), 60000u);
+  EXPECT_EQ(DashPb_getSeekEndTime(kHandle), 60000u);
+}
+
 // A timeline that still starts at the period start: T0 is the availability start plus the period
 // start, and the window lies on the positions' time line all the same.
 TEST_F(LiveWindowTest, TimelineWindowIsOnThePositionsTimeLine) {
   const std::string timeline =
       "<SegmentTemplate media=\"v_$Time$.m4s\" initialization=\"init.mp4\" timescale=\"1\">"
       "<SegmentTimeline><S t=\"0\" d=\"2\" r=\"9\"/></SegmentTimeline></SegmentTemplate>";
-  ASSERT_EQ(build_live(mpd_text(
-                std::string("profiles=\"") + kLiveProfile +
-                    "\" type=\"dynamic\" availabilityStartTime=\"2026-01-01T00:00:00Z\" "
-                    "minimumUpdatePeriod=\"PT2S\" timeShiftBufferDepth=\"PT30S\"",
-                period_with("id=\"p1\" start=\"PT0S\"", video_set(timeline + representation())))),
-            0u);
+  const uint64_t available_s = handle_clock_s() - 12;
+  ASSERT_EQ(build_live(dynamic_mpd(available_s, "timeShiftBufferDepth=\"PT30S\"", timeline)), 0u);
   playback().Tx = 12000;
-  EXPECT_EQ(DashPb_getT0Tm(kHandle), 1767225600000u);
+  EXPECT_EQ(DashPb_getT0Tm(kHandle), available_s * 1000);
   EXPECT_EQ(DashPb_getSeekStartTime(kHandle), 0u);
   EXPECT_EQ(DashPb_getSeekEndTime(kHandle), 30000u);
 }

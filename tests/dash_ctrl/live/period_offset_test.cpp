@@ -21,16 +21,18 @@ std::string period(const std::string& id) {
 const std::string kThreePeriods =
     static_mpd(period("one") + period("a-period-id-longer-than-nine") + period("three"));
 
-// A live MPD whose timeline window ends 100 s after its start.
-const std::string kLiveTimeline = mpd_text(
-    std::string("profiles=\"") + kLiveProfile +
-        "\" type=\"dynamic\" availabilityStartTime=\"1970-01-01T00:00:00Z\" "
-        "minimumUpdatePeriod=\"PT10S\" timeShiftBufferDepth=\"PT100S\"",
-    period_with("id=\"live\" start=\"PT0S\"",
-                video_set("<SegmentTemplate media=\"v_$Time$.m4s\" timescale=\"1000\">"
-                          "<SegmentTimeline><S t=\"0\" d=\"2000\" r=\"49\"/></SegmentTimeline>"
-                          "</SegmentTemplate>" +
-                          representation())));
+// A live MPD whose timeline window ends 100 s after its start, 100 s before the handle clock.
+std::string live_timeline() {
+  return mpd_text(
+      std::string("profiles=\"") + kLiveProfile + "\" type=\"dynamic\" availabilityStartTime=\"" +
+          utc_text_of(handle_clock_s() - 100) +
+          "\" minimumUpdatePeriod=\"PT10S\" timeShiftBufferDepth=\"PT100S\"",
+      period_with("id=\"live\" start=\"PT0S\"",
+                  video_set("<SegmentTemplate media=\"v_$Time$.m4s\" timescale=\"1000\">"
+                            "<SegmentTimeline><S t=\"0\" d=\"2000\" r=\"49\"/></SegmentTimeline>"
+                            "</SegmentTemplate>" +
+                            representation())));
+}
 
 class PeriodOffsetTest : public TableTest {
  protected:
@@ -92,6 +94,7 @@ TEST_F(PeriodOffsetTest, StaticSeekMarksAPeriodSeekAndClearsTheEndFlags) {
   ASSERT_EQ(build(kThreePeriods), 0u);
   playback().is_eos = 1;
   playback().download_error = 1;
+  playback().no_base_url_left = 1;
   playback().position_offset = 5000;
   // In-band messages had ended the video and the audio stream.
   g_dash_live_update[kHandle].inband_end[2] = 1;
@@ -101,6 +104,7 @@ TEST_F(PeriodOffsetTest, StaticSeekMarksAPeriodSeekAndClearsTheEndFlags) {
   EXPECT_EQ(playback().is_period_offset_seek, 1);
   EXPECT_EQ(playback().is_eos, 0);
   EXPECT_EQ(playback().download_error, 0);
+  EXPECT_EQ(playback().no_base_url_left, 0);
   for (uint32_t word : g_dash_live_update[kHandle].inband_end) EXPECT_EQ(word, 0u);
 }
 
@@ -118,7 +122,7 @@ TEST_F(PeriodOffsetTest, RefusedSeeksLeaveTheFlagsAsTheyWere) {
 }
 
 TEST_F(PeriodOffsetTest, LiveTimelineSeekNearTheWindowEndBringsTheRefreshForward) {
-  ASSERT_EQ(build(kLiveTimeline), 0u);
+  ASSERT_EQ(build(live_timeline()), 0u);
   playback().is_dynamic = 1;
   const struct {
     uint64_t offset_ms;
