@@ -114,3 +114,14 @@ void DeleteTheList(Node* sentinel) {
   }
 }
 }
+
+namespace zavdash {
+
+void release_memory_accounting() {
+  DeleteTheList(mem_list);
+  mem_list = nullptr;
+  mem_list_head = nullptr;
+  mem_list_tail = nullptr;
+}
+
+}  // namespace zavdash

@@ -44,6 +44,13 @@ void DeleteTheList(Node* sentinel);
 
 namespace zavdash {
 
+// Releases the list with its sentinel, so that a module unloaded after Terminate leaves nothing.
+void release_memory_accounting();
+
+}  // namespace zavdash
+
+namespace zavdash {
+
 // Failure paths are tested by making each allocation fail in turn. Not exported from the module;
 // while nothing is armed, IZavDashPb_malloc pays one relaxed atomic load.
 //

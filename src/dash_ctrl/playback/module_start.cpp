@@ -185,14 +185,6 @@ bool stop_control_threads(const char* function) {
   return true;
 }
 
-// The accounting list lives from Init to Terminate, so that an unloaded module leaves none of it.
-void release_memory_accounting() {
-  DeleteTheList(mem_list);
-  mem_list = nullptr;
-  mem_list_head = nullptr;
-  mem_list_tail = nullptr;
-}
-
 struct LogFileCloser {
   ~LogFileCloser() { IZavDashPb_close_log_file(); }
 };
