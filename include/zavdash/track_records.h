@@ -54,13 +54,13 @@ typedef struct IZAV_DASH_PB_MPD_INFO_T {
 /* The video track being played: what the player back-end tells of it, and the track's kind and
  * @id. Bytes marked unused are never written. */
 typedef struct IZAV_DASH_PB_VIDEO_INFO_T {
-  uint32_t au4VidInfo[5]; /* words 0 to 4 of the back-end's video track information */
-  uint8_t u1VidFlag;      /* its byte 20 */
+  uint32_t vid_info[5]; /* words 0 to 4 of the back-end's video track information */
+  uint8_t vid_flag;     /* its byte 20 */
   uint8_t au1Unused0[3];
-  uint32_t u4VidExtra; /* its word at byte 24 */
-  uint32_t u4Kind;     /* track kind code, as in IZAV_DASH_PB_LANG_INFO_T */
+  uint32_t vid_extra; /* its word at byte 24 */
+  uint32_t kind;      /* track kind code, as in IZAV_DASH_PB_LANG_INFO_T */
   uint8_t au1Unused1[8];
-  uint32_t u4AdaptationSetId;
+  uint32_t adaptation_set_id; /* the video adaptation set's @id */
 } IZAV_DASH_PB_VIDEO_INFO_T;
 
 /* The player back-end's buffer status, its first three words widened, and its fullness. The
@@ -77,12 +77,12 @@ typedef struct IZAV_DASH_PB_BUFFER_STATUS_T {
 #endif
 
 ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_VIDEO_INFO_T) == 44, "the application's layout");
-ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, u1VidFlag) == 20,
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, vid_flag) == 20,
                      "the application's layout");
-ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, u4VidExtra) == 24,
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, vid_extra) == 24,
                      "the application's layout");
-ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, u4Kind) == 28, "the application's layout");
-ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, u4AdaptationSetId) == 40,
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, kind) == 28, "the application's layout");
+ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_VIDEO_INFO_T, adaptation_set_id) == 40,
                      "the application's layout");
 ZAVDASH_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_BUFFER_STATUS_T) == 28, "the application's layout");
 ZAVDASH_LAYOUT_CHECK(offsetof(IZAV_DASH_PB_BUFFER_STATUS_T, u4Fullness) == 24,

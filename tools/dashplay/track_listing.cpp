@@ -79,9 +79,9 @@ class Lister {
           call<decltype(&IZavDashPb_Ctrl_GetVideoInfo)>(kSlotGetVideoInfo, track, &info) == kOk;
       const bool current = static_cast<int32_t>(track) == playing;
       lines.push_back(format("video %u%s set=%u lang=- codecs=%s label=- role=%u", track,
-                             current ? "*" : "", described ? info.u4AdaptationSetId : 0,
+                             current ? "*" : "", described ? info.adaptation_set_id : 0,
                              current ? shown(codecs, sizeof(codecs)).c_str() : "-",
-                             described ? info.u4Kind : 0));
+                             described ? info.kind : 0));
     }
   }
 

@@ -11,16 +11,16 @@ namespace {
 
 constexpr size_t kMediaInfoBytes = sizeof(IZAV_PB_CTRL_MEDIA_INFO_T);
 // Bytes of the back-end's video track information that the application is given as they are.
-constexpr size_t kVideoInfoWordsBytes = sizeof(IZAV_DASH_PB_VIDEO_INFO_T::au4VidInfo);
+constexpr size_t kVideoInfoWordsBytes = sizeof(IZAV_DASH_PB_VIDEO_INFO_T::vid_info);
 constexpr size_t kVideoFlagOffset = 20;
 constexpr size_t kVideoExtraOffset = 24;
 
 void copy_player_video_info(const IZAV_PB_CTRL_VID_TRACK_INFO_T& player,
                             IZAV_DASH_PB_VIDEO_INFO_T& info) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(&player);
-  std::memcpy(info.au4VidInfo, bytes, kVideoInfoWordsBytes);
-  info.u1VidFlag = bytes[kVideoFlagOffset];
-  std::memcpy(&info.u4VidExtra, bytes + kVideoExtraOffset, sizeof(info.u4VidExtra));
+  std::memcpy(info.vid_info, bytes, kVideoInfoWordsBytes);
+  info.vid_flag = bytes[kVideoFlagOffset];
+  std::memcpy(&info.vid_extra, bytes + kVideoExtraOffset, sizeof(info.vid_extra));
 }
 
 // The error lines of the table side of the video information, by the way the back-end answered.
@@ -41,9 +41,9 @@ uint32_t add_video_kind(const TrackFrame& frame, uint32_t track, IZAV_DASH_PB_VI
     if (texts.kind_failed != nullptr) DASH_LOG_ERROR_AS(frame.function(), "%s", texts.kind_failed);
     return IZAV_DASH_PB_ERROR_CODE_FAIL;
   }
-  info.u4Kind = scratch.u4Kind;
+  info.kind = scratch.u4Kind;
   if (IZavDashPb_Ctrl_GetAdpSetIdNo(frame.handle(), kVideoKind, period, track,
-                                    &info.u4AdaptationSetId) != 0)
+                                    &info.adaptation_set_id) != 0)
     DASH_LOG_ERROR_AS(frame.function(), "%s", texts.id_failed);
   return IZAV_DASH_PB_ERROR_CODE_OK;
 }
