@@ -14,8 +14,8 @@ namespace MPDSchema {
 
 namespace {
 
-// A live MPD is fetched again at least this often when it has a time-shift buffer; a shorter
-// update period would refresh faster than the television can follow.
+// A live MPD with a time-shift buffer is fetched again no more often than this; a shorter update
+// period would refresh faster than the television can follow.
 constexpr double kUpdatePeriodFloorSeconds = 10.0;
 // A dynamic MPD without a presentation duration is taken to last this much beyond its update
 // period.
