@@ -65,6 +65,8 @@ constexpr int kPlayerStreamSlots = 5;
 // Track kinds of the segment table index the others: 0 video, 1 audio, 2 subtitle.
 constexpr int kTrackKindSlots = 3;
 constexpr int kUrlBytes = 1024;
+// What a call of the player back-end answers when it did what was asked.
+inline constexpr int32_t kBackEndOk = 0;
 
 }  // namespace zavdash
 

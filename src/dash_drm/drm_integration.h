@@ -63,6 +63,9 @@ void IZavDashPb_Drm_KID_to_CID(const uint8_t keyId[16], char* out);
 
 namespace zavdash {
 
+// The licence flows' result when the flow did what was asked (see the results above).
+inline constexpr uint32_t kLicenceFlowOk = 0;
+
 // Message targets of IZavPb_DrmThread_run: where the DRM thread's answer goes.
 inline constexpr uint32_t kDrmAnswerHandOver = 0;  // DASH_CTRL_SETENCRYPTINFO or _NO_DRM_MSG
 // DASH_CTRL_OPEN_DRM_FLOW_MSG to the opening that waits for the flow before it fetches its MPD;

@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kFunction = kLiveThreadFunction;
 constexpr uint32_t kDrmThreadQueued = 0;
-constexpr uint32_t kLicenceFlowOk = 0;
 constexpr uint32_t kLicenceFlowFlags = 0;
 
 bool still_ours(Opening& opening) {

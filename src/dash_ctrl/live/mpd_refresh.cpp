@@ -34,7 +34,6 @@ namespace {
 constexpr const char* kFunction = kLiveThreadFunction;
 constexpr uint32_t kUpdateDone = 0;
 constexpr uint32_t kUpdateWithoutContent = PARSER_GLUE_DYNAMIC_WITHOUT_CONTENT;
-constexpr uint32_t kLicenceFlowOk = 0;
 constexpr uint32_t kSpecialLiveCustomer = 36;
 constexpr uint32_t kDashTypeOther = 1;
 

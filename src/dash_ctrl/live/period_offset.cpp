@@ -15,7 +15,6 @@
 namespace zavdash {
 namespace {
 
-constexpr int32_t kBackEndOk = 0;
 constexpr uint32_t kSeekableStatuses =
     statuses({kStatusPlayingPrebuffered, kStatusPlaying, kStatusPaused});
 

@@ -26,7 +26,6 @@ namespace zavdash {
 namespace {
 
 constexpr const char* kFunction = kLiveThreadFunction;
-constexpr int32_t kBackEndOk = 0;
 constexpr uint32_t kTimeFetched = 0;
 constexpr uint32_t kTableProtected = 0;
 // A slot busy with an on-request xlink of the same playback frees itself within a transfer.

@@ -29,7 +29,6 @@ namespace {
 constexpr uint32_t kQueueId = 0;
 constexpr uint32_t kReceiveFlags = 4;
 constexpr int32_t kReceiveFailed = -1;
-constexpr int32_t kBackEndOk = 0;
 constexpr uint64_t kNoDatum = 0;
 
 // Messages of which a handle has at most one waiting.

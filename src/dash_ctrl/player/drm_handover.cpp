@@ -25,7 +25,6 @@ namespace zavdash {
 namespace {
 
 constexpr uint32_t kPushDownBufferedData = 7;
-constexpr int32_t kBackEndOk = 0;
 constexpr uint64_t kNoDatum = 0;
 constexpr uint64_t kDrmErrorGeneral = 12;
 constexpr int32_t kFlowOk = 0;

@@ -30,7 +30,6 @@
 namespace zavdash {
 namespace {
 
-constexpr uint32_t kLicenceFlowOk = 0;
 constexpr uint32_t kBuildDone = 0;
 constexpr uint32_t kBuildDynamicWithoutContent = PARSER_GLUE_DYNAMIC_WITHOUT_CONTENT;
 constexpr uint32_t kBuildParseFailed = PARSER_GLUE_PARSE_FAILED;

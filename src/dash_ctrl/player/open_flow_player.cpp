@@ -35,7 +35,6 @@
 namespace zavdash {
 namespace {
 
-constexpr int32_t kBackEndOk = 0;
 constexpr uint32_t kPlayerKind = 5;
 constexpr uint32_t kPlayerMode = 2;
 constexpr uint32_t kPrebufferMultiPlay = 8;
