@@ -17,13 +17,9 @@
 
 #include "mpd_fetcher/download_file.h"
 #include "mpd_fetcher/fetcher.h"
+#include "runtime/http_transfer.h"
 
 namespace zavdash {
-
-struct EasyCleanup {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
 
 struct MultiCleanup {
   void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }

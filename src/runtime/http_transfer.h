@@ -9,10 +9,17 @@
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "runtime/tls_settings.h"
 
 namespace zavdash {
+
+// An easy handle that is cleaned up with its owner.
+struct EasyCleanup {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
 
 // Runs curl_global_init once. Init calls it before it starts any thread; the transfer users call
 // it too, so that they also work alone.

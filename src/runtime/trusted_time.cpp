@@ -59,7 +59,6 @@ class DownloadFile {
   FILE* file_ = nullptr;
 };
 
-using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using ScanBuffer = std::unique_ptr<char, decltype(&IZavDashPb_free)>;
 
 void write_platform_time(char* time_text) {
@@ -76,7 +75,7 @@ void write_platform_time(char* time_text) {
 bool download(const char* url, bool head_request, const TlsSettings& tls,
               const TimeFetchLimits& limits, FILE* file, HeaderDate* header_date) {
   initialise_http_once();
-  const EasyHandle easy(curl_easy_init(), &curl_easy_cleanup);
+  const EasyHandle easy(curl_easy_init());
   if (easy == nullptr) {
     DASH_LOG_ERROR_AS(kGetFileFunction, "Easy handle is NULL!\n");
     return false;

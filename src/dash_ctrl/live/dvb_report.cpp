@@ -116,11 +116,6 @@ void append_pair(std::string& url, const char* key, const char* raw_value, Escap
 
 // ---- The request ------------------------------------------------------------------------------
 
-struct CurlCleanup {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-using EasyHandle = std::unique_ptr<CURL, CurlCleanup>;
-
 // The answer is not wanted; it is counted, and a long one stops the transfer.
 struct AnswerSink {
   uint64_t bytes = 0;
