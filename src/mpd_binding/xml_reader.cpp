@@ -15,14 +15,12 @@
 #include "mpd_binding/errors.h"
 #include "mpd_binding/xml_platform.h"
 #include "mpd_binding/xml_text.h"
+#include "runtime/file_handle.h"
 
 namespace xmlbind {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = zavdash::FileHandle;
 
 std::string read_local_file(const std::string& path) {
   const File file(std::fopen(path.c_str(), "rb"));

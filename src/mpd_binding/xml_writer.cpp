@@ -11,6 +11,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include "mpd_binding/errors.h"
+#include "runtime/file_handle.h"
 
 namespace xmlbind {
 namespace {
@@ -24,10 +25,6 @@ struct LibraryReleaser {
 };
 template <typename T>
 using LibraryObject = std::unique_ptr<T, LibraryReleaser>;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 constexpr char kTemporarySuffix[] = ".saving";
 
@@ -53,7 +50,7 @@ std::string SerializeNode(const xercesc::DOMNode* node, bool pretty_print, bool 
 void ReplaceFile(const std::string& path, const std::string& bytes) {
   const std::string temporary = path + kTemporarySuffix;
   {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
+    const zavdash::FileHandle file(std::fopen(temporary.c_str(), "wb"));
     if (!file) throw CXmlException(temporary + ": the file cannot be created");
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
                          std::fflush(file.get()) == 0;

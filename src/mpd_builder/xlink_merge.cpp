@@ -14,6 +14,7 @@
 #include "mpd_binding/type_base.h"
 #include "mpd_binding/xml_reader.h"
 #include "mpd_builder/xlink_listing.h"
+#include "runtime/file_handle.h"
 #include "runtime/log.h"
 
 namespace {
@@ -33,10 +34,7 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr char kDeclarationOpen[] = "<?xml";
 constexpr char kDeclarationClose[] = "?>";
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = zavdash::FileHandle;
 
 // The whole file, at most the loader's byte bound plus one, so that an oversized one fails to load.
 bool read_file(const char* path, std::string* bytes) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/file_handle.h"
 #include "runtime/paths.h"
 
 FILE* g_dash_log_p = nullptr;
@@ -133,11 +134,6 @@ void close_log_stream() {
   g_dash_log_p = nullptr;
 }
 
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<FILE, FileCloser>;
-
 int level_from_file_text(const char* text, size_t length) {
   if (length != kLevelFileExpectedBytes) return kLevelForOddLength;
   if (text[0] >= '0' && text[0] <= '7') return text[0] - '0';
@@ -207,7 +203,7 @@ void IZavDashPb_close_log_file(void) {
 void IZavDashPb_read_loglevel(void) {
   if (IZavDashPb_open_log_file() == 0) console("Open DashLog failure!\n");
   const std::string path = zavdash::rooted_path(zavdash::kWritableDirectory) + kLevelFileName;
-  const FileHandle file(std::fopen(path.c_str(), "r"));
+  const zavdash::FileHandle file(std::fopen(path.c_str(), "r"));
   if (!file) return;
   char text[kLevelFileReadBytes];
   const size_t length = std::fread(text, 1, sizeof text, file.get());

@@ -44,6 +44,16 @@ void tear_down(const PlaybackTicket& ticket, const char* function) {
   if (still_current(ticket)) release_playback(ticket.handle, function);
 }
 
+// The back-end refused: the application hears `event`, the error line follows, and the playback
+// is given up. The operation itself answers 0.
+uint32_t give_up_refused(const PlaybackTicket& ticket, uint32_t event, const char* function,
+                         const char* error_line) {
+  notify_refusal(ticket, event, function);
+  DASH_LOG_ERROR_AS(function, "%s", error_line);
+  tear_down(ticket, function);
+  return IZAV_DASH_PB_ERROR_CODE_OK;
+}
+
 }  // namespace
 }  // namespace zavdash
 
@@ -64,10 +74,8 @@ ZAVDASH_EXPORT uint32_t IZavDashPb_Ctrl_RegisterSubtitleCB(uint32_t handle, uint
   }
   if (IZavPb_Ctrl_RegSpCallback(pb_handle, pbArg, DashPb_Sp_Callback) == 0)
     return IZAV_DASH_PB_ERROR_CODE_OK;
-  zavdash::notify_refusal(ticket, IZAV_DASH_PB_CTRL_EVENT_FATAL_ERROR, __func__);
-  DASH_LOG_ERROR("set subtitle call back error !!!\n");
-  zavdash::tear_down(ticket, __func__);
-  return IZAV_DASH_PB_ERROR_CODE_OK;
+  return zavdash::give_up_refused(ticket, IZAV_DASH_PB_CTRL_EVENT_FATAL_ERROR, __func__,
+                                  "set subtitle call back error !!!\n");
 }
 
 ZAVDASH_EXPORT uint32_t IZavDashPb_Ctrl_RegisterEMEDrm(uint32_t handle, uint32_t pbArg,
@@ -88,10 +96,8 @@ ZAVDASH_EXPORT uint32_t IZavDashPb_Ctrl_RegisterEMEDrm(uint32_t handle, uint32_t
   DASH_LOG_INFO("dash regist EME drm info callback\n");
   if (IZavPb_Ctrl_RegEMEDrmCallback(pb_handle, pbArg, tag_word, DashPb_EMEDrm_Callback) == 0)
     return IZAV_DASH_PB_ERROR_CODE_OK;
-  zavdash::notify_refusal(ticket, IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR, __func__);
-  DASH_LOG_ERROR("set eme drm info call back error !!!\n");
-  zavdash::tear_down(ticket, __func__);
-  return IZAV_DASH_PB_ERROR_CODE_OK;
+  return zavdash::give_up_refused(ticket, IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR, __func__,
+                                  "set eme drm info call back error !!!\n");
 }
 
 ZAVDASH_EXPORT uint32_t IZavDashPb_Ctrl_SubtitleDateRelease(uint32_t handle, uint32_t kind,
@@ -106,9 +112,7 @@ ZAVDASH_EXPORT uint32_t IZavDashPb_Ctrl_SubtitleDateRelease(uint32_t handle, uin
   }
   if (IZavPb_Ctrl_SpDataRelease(pb_handle, zavdash::map_subtitle_event(kind), data) == 0)
     return IZAV_DASH_PB_ERROR_CODE_OK;
-  zavdash::notify_refusal(ticket, IZAV_DASH_PB_CTRL_EVENT_FATAL_ERROR, __func__);
-  DASH_LOG_ERROR("subtitle data release error !!!\n");
-  zavdash::tear_down(ticket, __func__);
-  return IZAV_DASH_PB_ERROR_CODE_OK;
+  return zavdash::give_up_refused(ticket, IZAV_DASH_PB_CTRL_EVENT_FATAL_ERROR, __func__,
+                                  "subtitle data release error !!!\n");
 }
 }
