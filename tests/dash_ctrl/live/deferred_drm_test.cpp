@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "mpd_builder/parser_glue.h"
 #include "mpd_parser/parsed_mpd.h"
 #include "runtime/allocator.h"
+#include "support/heard_events.h"
 #include "zavdash/app_events.h"
 #include "zavdrm_test.h"
 #include "zavpb_ctrl.h"
@@ -33,32 +33,10 @@ constexpr char kPlayReady[] = "urn:uuid:9a04f079-9840-4286-ab92-e65be0885f95";
 constexpr char kContentId[] = "urn:marlin:kid:0011";
 constexpr uint32_t kLicenceExpired = 0x8004C009;
 
-struct Event {
-  uint32_t code;
-  uint64_t datum;
-};
-std::mutex g_events_lock;
-std::vector<Event> g_events;
-
-int32_t record_event(uint32_t, uint32_t event, uint32_t, uint64_t datum) {
-  const std::lock_guard<std::mutex> lock(g_events_lock);
-  g_events.push_back({event, datum});
-  return 0;
-}
-
-std::vector<uint32_t> event_codes() {
-  const std::lock_guard<std::mutex> lock(g_events_lock);
-  std::vector<uint32_t> codes;
-  for (const Event& event : g_events) codes.push_back(event.code);
-  return codes;
-}
-
-bool has_event(uint32_t code, uint64_t datum) {
-  const std::lock_guard<std::mutex> lock(g_events_lock);
-  for (const Event& event : g_events)
-    if (event.code == code && event.datum == datum) return true;
-  return false;
-}
+using test::clear_events;
+using test::event_codes;
+using test::has_event;
+using test::record_event;
 
 std::string protection(const std::string& scheme, const std::string& content = "") {
   return "<ContentProtection schemeIdUri=\"" + scheme + "\">" + content + "</ContentProtection>";
@@ -90,7 +68,7 @@ class DeferredDrmTest : public ::testing::Test {
   void SetUp() override {
     std::memset(&g_dash_ctrl, 0, sizeof(g_dash_ctrl));
     std::memset(g_dash_live_update, 0, sizeof(g_dash_live_update));
-    g_events.clear();
+    clear_events();
     zavpb::test::reset();
     zavdrm_test_reset();
     ASSERT_EQ(IZavDashPb_Ctrl_DrmFunInit(), 0);

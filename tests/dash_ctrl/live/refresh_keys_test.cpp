@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "dash_table/record_memory.h"
 #include "dash_table/table.h"
 #include "runtime/allocator.h"
+#include "support/heard_events.h"
 #include "zavdash/app_events.h"
 #include "zavpb_ctrl.h"
 #include "zavpb_test.h"
@@ -26,23 +26,9 @@ constexpr uint32_t kHandle = 1;
 constexpr uint32_t kProtectedKind = 2;
 constexpr char kContentId[] = "urn:marlin:kid:0011";
 
-struct Event {
-  uint32_t code;
-  uint64_t datum;
-};
-std::mutex g_events_lock;
-std::vector<Event> g_events;
-
-int32_t record_event(uint32_t, uint32_t event, uint32_t, uint64_t datum) {
-  const std::lock_guard<std::mutex> lock(g_events_lock);
-  g_events.push_back({event, datum});
-  return 0;
-}
-
-std::vector<Event> events() {
-  const std::lock_guard<std::mutex> lock(g_events_lock);
-  return g_events;
-}
+using test::clear_events;
+using test::events;
+using test::record_event;
 
 size_t encrypt_calls() {
   size_t count = 0;
@@ -56,7 +42,7 @@ class RefreshKeysTest : public ::testing::Test {
   void SetUp() override {
     std::memset(&g_dash_ctrl, 0, sizeof(g_dash_ctrl));
     std::memset(g_dash_live_update, 0, sizeof(g_dash_live_update));
-    g_events.clear();
+    clear_events();
     zavpb::test::reset();
     ASSERT_EQ(IZavPb_Ctrl_Init(), 0);
     IZAV_PB_CTRL_OPEN_INFO_T info{};
@@ -173,7 +159,7 @@ TEST_F(RefreshKeysTest, WithoutNewKeysOnlyAPlaybackThatNeverHadAnyFails) {
       drm().is_EncryptSet = c.handed_mode != IZAV_PB_CTRL_ENCRYPT_MODE_NONE ? 1 : 0;
       drm().is_ApsetDRM = c.application_instance;
     }
-    g_events.clear();
+    clear_events();
     EXPECT_EQ(hand_over(), c.kept);
     EXPECT_EQ(encrypt_calls(), 0u);
     const ControllerLock lock("test");
@@ -183,7 +169,7 @@ TEST_F(RefreshKeysTest, WithoutNewKeysOnlyAPlaybackThatNeverHadAnyFails) {
       EXPECT_EQ(g_dash_ctrl.handles[kHandle].hanle_used, 1);
       continue;
     }
-    const std::vector<Event> seen = events();
+    const std::vector<test::HeardEvent> seen = events();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].code, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED);
     EXPECT_EQ(seen[0].datum, IZAV_DASH_PB_OPEN_FAILED_STREAM);
@@ -195,7 +181,7 @@ TEST_F(RefreshKeysTest, KeysTheBackEndRefusesFailThePlayback) {
   give_record_keys();
   zavpb::test::refuse_call("SetEncryptInfo", -1, false);
   EXPECT_FALSE(hand_over());
-  const std::vector<Event> seen = events();
+  const std::vector<test::HeardEvent> seen = events();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].code, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED);
   EXPECT_EQ(seen[0].datum, IZAV_DASH_PB_OPEN_FAILED_STREAM);
