@@ -33,16 +33,12 @@ struct Agent {
   std::condition_variable wake;
   std::map<uint32_t, Instance> instances;
   uint32_t next_instance = 0x100;
-  int32_t open_results[3] = {0, 0, 0};
-  int32_t set_result = 0;
-  int32_t get_result = 0;
   std::vector<int32_t> playready_results;
   size_t playready_calls = 0;
   uint32_t recent_result = 0;
   uint32_t recent_initiator = 0;
   ZAVDRM_TEST_COMPLETION completion = ZAVDRM_TEST_COMPLETE_AT_ONCE;
   int32_t completion_result = 0;
-  bool licence_ready = true;
   bool has_content_url = false;
   std::string content_url;
   bool has_licence[3] = {false, false, false};
@@ -145,7 +141,7 @@ int32_t process_marlin(Agent& a, uint8_t* block, ZAVDRM_NOTIFY_FCT notify) {
     const char* token =
         reinterpret_cast<const char*>(address_at(block, ZAVDRM_MARLIN_TOKEN_POINTER_OFFSET));
     a.token.assign(token == nullptr ? "" : std::string(token, length));
-    put_word(block, ZAVDRM_MARLIN_LICENCE_READY_OFFSET, a.licence_ready ? 1u : 0u);
+    put_word(block, ZAVDRM_MARLIN_LICENCE_READY_OFFSET, 1u);
   }
   schedule(a, notify);
   return 1;
@@ -157,7 +153,6 @@ ZAVDRM_EXPORT int32_t zavDrmOpen(uint32_t* instance, uint32_t kind, ZAVDRM_NOTIF
   Agent& a = agent();
   const std::lock_guard<std::mutex> lock(a.mutex);
   if (instance == nullptr || kind > ZAVDRM_KIND_PLAYREADY) return -1;
-  if (a.open_results[kind] != 0) return a.open_results[kind];
   *instance = a.next_instance++;
   a.instances[*instance] = Instance{kind, false, notify};
   ++a.counts.opened;
@@ -174,7 +169,7 @@ ZAVDRM_EXPORT int32_t zavDrmSet(uint32_t instance, ZAVDRM_INFO_T* info) {
       reinterpret_cast<const char*>(address_at(info->au1Bytes, ZAVDRM_INFO_POINTER_OFFSET));
   const uint32_t length = word_at(info->au1Bytes, ZAVDRM_INFO_LENGTH_OFFSET);
   a.items[item] = bytes == nullptr ? std::string() : std::string(bytes, length);
-  return a.set_result;
+  return 0;
 }
 
 ZAVDRM_EXPORT int32_t zavDrmProcess(uint32_t instance, ZAVDRM_PROCESS_PARAM_T* param) {
@@ -196,9 +191,8 @@ ZAVDRM_EXPORT int32_t zavDrmGet(uint32_t instance, ZAVDRM_INFO_T* info) {
     --a.waiting_queries;
     put_word(info->au1Bytes, ZAVDRM_RECENT_RESULT_OFFSET, a.recent_result);
     put_word(info->au1Bytes, ZAVDRM_RECENT_INITIATOR_OFFSET, a.recent_initiator);
-    return a.get_result;
+    return 0;
   }
-  if (a.get_result != 0) return a.get_result;
   const auto found = a.instances.find(instance);
   if (found == a.instances.end()) return -1;
   const uint32_t kind = found->second.kind;
@@ -242,12 +236,9 @@ ZAVDRM_EXPORT void zavdrm_test_reset(void) {
   a.header.clear();
   a.playready_results.clear();
   a.playready_calls = 0;
-  a.open_results[0] = a.open_results[1] = a.open_results[2] = 0;
-  a.set_result = a.get_result = 0;
   a.recent_result = a.recent_initiator = 0;
   a.completion = ZAVDRM_TEST_COMPLETE_AT_ONCE;
   a.completion_result = 0;
-  a.licence_ready = true;
   a.has_content_url = false;
   for (bool& has : a.has_licence) has = false;
   a.counts = ZAVDRM_TEST_COUNTS{};
@@ -258,18 +249,6 @@ ZAVDRM_EXPORT void zavdrm_test_reset(void) {
   a.queries_released.notify_all();
 }
 
-ZAVDRM_EXPORT void zavdrm_test_set_open_result(uint32_t kind, int32_t result) {
-  const std::lock_guard<std::mutex> lock(agent().mutex);
-  if (kind <= ZAVDRM_KIND_PLAYREADY) agent().open_results[kind] = result;
-}
-ZAVDRM_EXPORT void zavdrm_test_set_set_result(int32_t result) {
-  const std::lock_guard<std::mutex> lock(agent().mutex);
-  agent().set_result = result;
-}
-ZAVDRM_EXPORT void zavdrm_test_set_get_result(int32_t result) {
-  const std::lock_guard<std::mutex> lock(agent().mutex);
-  agent().get_result = result;
-}
 ZAVDRM_EXPORT void zavdrm_test_set_playready_process_results(const int32_t* results, size_t count) {
   const std::lock_guard<std::mutex> lock(agent().mutex);
   agent().playready_results.assign(results, results + count);
@@ -284,10 +263,6 @@ ZAVDRM_EXPORT void zavdrm_test_set_completion(ZAVDRM_TEST_COMPLETION how, int32_
   const std::lock_guard<std::mutex> lock(agent().mutex);
   agent().completion = how;
   agent().completion_result = result;
-}
-ZAVDRM_EXPORT void zavdrm_test_set_licence_ready(int ready) {
-  const std::lock_guard<std::mutex> lock(agent().mutex);
-  agent().licence_ready = ready != 0;
 }
 ZAVDRM_EXPORT void zavdrm_test_set_content_url(const char* url) {
   const std::lock_guard<std::mutex> lock(agent().mutex);

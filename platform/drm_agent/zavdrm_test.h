@@ -24,19 +24,15 @@ typedef enum ZAVDRM_TEST_COMPLETION {
 /* Forgets every instance, setting and record; instances still open are counted as leaked first. */
 void zavdrm_test_reset(void);
 
-/* Answers of the entry points (0 unless set). PlayReady processing answers are taken in turn from
- * `results`, the last one repeating. */
-void zavdrm_test_set_open_result(uint32_t kind, int32_t result);
-void zavdrm_test_set_set_result(int32_t result);
-void zavdrm_test_set_get_result(int32_t result);
+/* PlayReady processing answers, taken in turn from `results`, the last one repeating (0 unless
+ * set). */
 void zavdrm_test_set_playready_process_results(const int32_t* results, size_t count);
 /* The recent result and initiator type that a get for them reports. */
 void zavdrm_test_set_recent(uint32_t result, uint32_t initiator);
 
-/* Marlin and MS3: how and with which result a processing completes, whether licence data can be
- * fetched afterwards, and the content URL an MS3 processing writes (null: none). */
+/* Marlin and MS3: how and with which result a processing completes, and the content URL an MS3
+ * processing writes (null: none). */
 void zavdrm_test_set_completion(ZAVDRM_TEST_COMPLETION how, int32_t result);
-void zavdrm_test_set_licence_ready(int ready);
 void zavdrm_test_set_content_url(const char* url);
 void zavdrm_test_release_completion(void);
 

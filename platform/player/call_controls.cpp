@@ -30,7 +30,6 @@ struct Controls {
   std::condition_variable gates_changed;
   std::map<std::string, Refusal> refusals;
   std::map<std::string, Gate> gates;
-  std::map<uint32_t, int> delivered;
   std::vector<test::DrmCall> drm_calls;
   std::map<uint32_t, std::chrono::nanoseconds> longest_provider_calls;
   std::atomic<bool (*)(void)> probe{nullptr};
@@ -88,14 +87,6 @@ void signal_progress() {
     ++c.progress;
   }
   c.progress_changed.notify_all();
-}
-
-void count_delivered_event(uint32_t event) {
-  {
-    const std::lock_guard<std::mutex> lock(controls().mutex);
-    ++controls().delivered[event];
-  }
-  signal_progress();
 }
 
 void record_provider_call(uint32_t player, std::chrono::nanoseconds took) {
@@ -165,12 +156,6 @@ std::string last_violation() {
   return controls().last_violation;
 }
 
-int delivered_events(uint32_t event) {
-  const std::lock_guard<std::mutex> lock(controls().mutex);
-  const auto found = controls().delivered.find(event);
-  return found == controls().delivered.end() ? 0 : found->second;
-}
-
 std::chrono::nanoseconds longest_provider_call(uint32_t player) {
   const std::lock_guard<std::mutex> lock(controls().mutex);
   const auto found = controls().longest_provider_calls.find(player);
@@ -208,7 +193,6 @@ void reset() {
     const std::lock_guard<std::mutex> lock(c.mutex);
     for (auto& gate : c.gates) gate.second.closed = false;
     c.refusals.clear();
-    c.delivered.clear();
     c.drm_calls.clear();
     c.longest_provider_calls.clear();
     c.violations = 0;

@@ -14,7 +14,6 @@ bool call_refused(const char* call, int32_t& result);
 
 // Something observable happened: an event was delivered, a download finished, the clock moved.
 void signal_progress();
-void count_delivered_event(uint32_t event);
 
 // The module's segment entry provider answered `player` after `took`.
 void record_provider_call(uint32_t player, std::chrono::nanoseconds took);

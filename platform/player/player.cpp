@@ -557,7 +557,7 @@ void Player::run_events() {
         const CallbackScope scope(this);
         callback(event.code, tag, datum);
       }
-      count_delivered_event(event.code);
+      signal_progress();
       lock.lock();
       end_callback();
     }

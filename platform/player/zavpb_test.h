@@ -32,10 +32,6 @@ ZAVPB_API void set_lock_probe(bool (*probe)(void));
 ZAVPB_API int lock_violations();
 ZAVPB_API std::string last_violation();
 
-// The player's events as seen by the stand-in: how many of `event` it has delivered to the
-// callbacks of any player since the last reset.
-ZAVPB_API int delivered_events(uint32_t event);
-
 // A call by which the module handed a player its encryption, as it arrived.
 struct DrmCall {
   std::string call;  // "SetEncryptInfo", "SetDrmHandle" or "DASH_Set"

@@ -130,10 +130,8 @@ struct dash_ctrl_handle {
   char mpd_file[256];  // local path of the last downloaded MPD
   char utc_timing_url[zavdash::kUrlBytes];
   // Reporting.
-  uint8_t font_download_error;
   char font_error_url[zavdash::kUrlBytes];
   char parse_error_url[zavdash::kUrlBytes];
-  char report_url[zavdash::kUrlBytes];
   char init_urls[zavdash::kTrackKindSlots][zavdash::kUrlBytes];
   char last_media_url[zavdash::kUrlBytes];
   // Proxy, "User-Agent:" line, "Cookie:" line, CA file; each null or owned.
@@ -218,7 +216,6 @@ struct dash_ctrl_handle {
   // SetAudioTrack's `req_audio_index` waits for the back-end's switch point; it is applied once.
   uint8_t audio_choice_pending;
   uint8_t preselect_audio;
-  uint8_t tail_flag;
   uint32_t preselect_count;
 };
 

@@ -21,7 +21,6 @@ class ModelBudget {
 
   // Takes one object; false, taking nothing, when none remains.
   bool take_object();
-  uint64_t remaining_objects() const { return remaining_; }
 
  private:
   uint64_t remaining_;

@@ -18,7 +18,6 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  bool is_terminal() const { return terminal_; }
   // Replaces the live line; only on a terminal.
   void live(const std::string& line);
   // A line of its own, after the live line if one is shown.

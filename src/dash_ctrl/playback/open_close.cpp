@@ -24,7 +24,6 @@ namespace {
 
 constexpr uint32_t kNoHandle = 0xFFFFFFFFu;
 constexpr uint32_t kReportRandomRange = 1000;
-constexpr int32_t kNoStopSeek = -1;
 constexpr size_t kLanguageChars = 4;
 constexpr size_t kRegionChars = 7;
 constexpr size_t kTimeTextBytes = 64;
@@ -68,15 +67,7 @@ void set_start_values(uint32_t handle, dash_ctrl_handle& playback) {
   playback.subtitle_set_id = -1;
   playback.open_deferred = 0;
   playback.deferred_drm_run = 0;
-  playback.is_first_play = 1;
-  playback.report_enable = 1;
-  playback.is_seeking = 0;
-  playback.is_track_seek = 0;
-  playback.is_period_offset_seek = 0;
-  playback.is_special_seek = 0;
-  playback.stop_seek_time = kNoStopSeek;
-  playback.is_pb_paused = 0;
-  playback.is_stream_inactive = 0;
+  reset_seek_and_pause(playback);
   playback.max_playout_rate = -1.0;
   g_dash_live_update[handle].req_audio_index = 0;
   uint32_t random = 0;

@@ -15,7 +15,6 @@ namespace zavdash {
 namespace {
 
 constexpr uint32_t kMessageQueue = 0;
-constexpr int32_t kNoStopSeek = -1;
 
 constexpr uint32_t kStoppable =
     statuses({kStatusPlayingPrebuffered, kStatusPlaying, kStatusPaused});
@@ -38,10 +37,7 @@ void reset_events(dash_ctrl_handle& playback) {
 
 // The play state that a stop leaves behind, for this handle only. Under the mutex.
 void reset_play_state(uint32_t handle, dash_ctrl_handle& playback) {
-  playback.is_seeking = 0;
-  playback.is_track_seek = 0;
-  playback.is_special_seek = 0;
-  playback.is_period_offset_seek = 0;
+  reset_seek_and_pause(playback);
   playback.seek_done_seen = 0;
   playback.pause_seen = 0;
   playback.underflow_seen = 0;
@@ -49,20 +45,12 @@ void reset_play_state(uint32_t handle, dash_ctrl_handle& playback) {
   std::memset(playback.first_query_done, 0, sizeof(playback.first_query_done));
   std::memset(playback.resume_pending, 0, sizeof(playback.resume_pending));
   std::memset(playback.no_track, 0, sizeof(playback.no_track));
-  playback.is_first_play = 1;
-  playback.report_enable = 1;
   playback.no_base_url_left = 0;
   playback.download_error = 0;
   playback.base_url_switched = 0;
-  playback.font_download_error = 0;
   playback.report_error_code = 0;
-  playback.stop_seek_time = kNoStopSeek;
   playback.engine_play_flag = 0;
-  playback.is_pb_paused = 0;
-  playback.is_stream_inactive = 0;
-  playback.tail_flag = 0;
   playback.preselect_count = 0;
-  std::memset(playback.report_url, 0, sizeof(playback.report_url));
   reset_events(playback);
   std::memset(g_start_number_time[handle], 0, sizeof(g_start_number_time[handle]));
   g_ntp_offset[handle] = 0;

@@ -49,4 +49,8 @@ inline bool may_write_status(const dash_ctrl_handle& playback, uint32_t before) 
 // that names no handle; the generation is raised. Under the mutex.
 void clear_playback_record(dash_ctrl_handle& playback);
 
+// The seek, pause and first-play state that both an opening and a stop start from: no seek under
+// way, not paused, the next play the first. Under the mutex.
+void reset_seek_and_pause(dash_ctrl_handle& playback);
+
 }  // namespace zavdash
