@@ -26,7 +26,7 @@ constexpr uint32_t kQueryInvalid = 1;
 constexpr uint32_t kQueryBadHandle = 4;
 constexpr int32_t kNoProcessResult = -1;
 
-HeaderMemory g_drm_headerList[kHandleCount];
+CircleList g_drm_headerList[kHandleCount];
 
 // A NUL-terminated copy of `length` bytes, or null when memory is short.
 char* copy_bytes(const char* text, size_t length) {
@@ -104,21 +104,7 @@ bool copy_options(const IZAV_DASH_PB_OPEN_PARAM_T& options, IZavDashPb_Drm_INFO_
 
 }  // namespace
 
-bool HeaderMemory::contains(const std::vector<uint8_t>& header) const {
-  for (const std::vector<uint8_t>& known : headers_)
-    if (known == header) return true;
-  return false;
-}
-
-void HeaderMemory::remember(const std::vector<uint8_t>& header) {
-  if (header.empty()) return;
-  if (headers_.size() == kCapacity) headers_.erase(headers_.begin());
-  headers_.push_back(header);
-}
-
-void HeaderMemory::forget() { headers_.clear(); }
-
-HeaderMemory& header_memory(uint32_t handle) { return g_drm_headerList[handle]; }
+CircleList& header_memory(uint32_t handle) { return g_drm_headerList[handle]; }
 
 void release_drm_parameters(uint32_t handle, IZavDashPb_Drm_INFO_T* drm) {
   // Only an instance that the module opened is closed, and the record forgets it at once.
@@ -129,7 +115,7 @@ void release_drm_parameters(uint32_t handle, IZavDashPb_Drm_INFO_T* drm) {
   drm->i4ProcessResult = kNoProcessResult;
   drm->eDrmType = IZAV_DASH_DRM_NONE;
   free_parameters(drm);
-  if (handle < kHandleCount) header_memory(handle).forget();
+  if (handle < kHandleCount) header_memory(handle).clearList();
 }
 
 void free_encrypt_information(IZavDashPb_Drm_INFO_T* drm) {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 #include "dash_drm/drm_record.h"
+#include "runtime/circle_list.h"
 
 namespace zavdash {
 
@@ -34,18 +34,8 @@ void release_drm_parameters(uint32_t handle, IZavDashPb_Drm_INFO_T* drm);
 void free_encrypt_information(IZavDashPb_Drm_INFO_T* drm);
 
 // The protection headers processed for a playback; a header matches only one of equal length and
-// bytes. Guarded by the controller mutex.
-class HeaderMemory {
- public:
-  static constexpr size_t kCapacity = 32;
-  bool contains(const std::vector<uint8_t>& header) const;
-  void remember(const std::vector<uint8_t>& header);  // drops the oldest when full
-  void forget();
-
- private:
-  std::vector<std::vector<uint8_t>> headers_;
-};
-HeaderMemory& header_memory(uint32_t handle);
+// bytes (CircleList::checkDataEqual). Guarded by the controller mutex.
+CircleList& header_memory(uint32_t handle);
 
 // One flow at a time per handle. The DRM thread's workers only try it, under the controller
 // mutex; a flow run in place takes it with no lock held.

@@ -43,7 +43,9 @@ ProtectionEntry entry_of(uint32_t handle, const IZAV_DASH_DRM_INFO_T& pair) {
   const IZAV_DASH_PLAYREADY20_DRM_T* playready = pair.ptPlayReady20;
   if (playready != nullptr && playready->pu1Header != nullptr)
     entry.header.assign(playready->pu1Header, playready->pu1Header + playready->u4HeaderLen);
-  entry.header_known = header_memory(handle).contains(entry.header);
+  entry.header_known = !entry.header.empty() &&
+                       header_memory(handle).checkDataEqual(
+                           entry.header.data(), static_cast<uint32_t>(entry.header.size())) == 1;
   return entry;
 }
 
@@ -97,7 +99,7 @@ void apply_outcome(uint32_t handle, LicenceFlow& flow, const drm_host::PlaybackD
     release_drm_parameters(handle, &record);
   } else {
     for (const std::vector<uint8_t>& header : flow.new_headers)
-      header_memory(handle).remember(header);
+      header_memory(handle).pushData(header.data(), static_cast<uint32_t>(header.size()));
   }
   if (in_place && flow.content_url) {
     std::snprintf(playback.mpd_url, ZAVDRM_MS3_URL_SIZE, "%s", flow.url);

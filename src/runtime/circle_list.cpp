@@ -37,6 +37,15 @@ int32_t CircleList::checkDataExist(const void* data, uint32_t len) const {
   return 0;
 }
 
+int32_t CircleList::checkDataEqual(const void* data, uint32_t len) const {
+  if (data == nullptr || len == 0) return 1;
+  for (int age = 0; age < count_; age++) {
+    const Entry& entry = entry_at(age);
+    if (entry.length == len && std::memcmp(entry.bytes.get(), data, len) == 0) return 1;
+  }
+  return 0;
+}
+
 void CircleList::clearList() {
   for (Entry& entry : entries_) entry = Entry();
   oldest_ = 0;

@@ -20,6 +20,8 @@ class CircleList {
   void pushData(const void* data, uint32_t len);
   // 1 when some copy begins with the `len` bytes of `data`, and for null `data` or `len` 0; else 0.
   int32_t checkDataExist(const void* data, uint32_t len) const;
+  // 1 when some copy has exactly the `len` bytes of `data`, and for null `data` or `len` 0; else 0.
+  int32_t checkDataEqual(const void* data, uint32_t len) const;
   // Drops every copy.
   void clearList();
   // Logs every copy as text, oldest first, as info lines.

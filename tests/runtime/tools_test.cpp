@@ -113,6 +113,17 @@ TEST_F(ToolsTest, CircleListMatchesAStoredPrefix) {
   EXPECT_EQ(list.checkDataExist(nullptr, 4), 1);
 }
 
+// The equal-length query sees neither a stored blob's prefix nor a longer query.
+TEST_F(ToolsTest, CircleListMatchesAWholeBlobOnlyWithItsLength) {
+  CircleList list;
+  const std::vector<uint8_t> stored = blob(40, 20);
+  list.pushData(stored.data(), stored.size());
+  EXPECT_EQ(list.checkDataEqual(stored.data(), 20), 1);
+  EXPECT_EQ(list.checkDataEqual(stored.data(), 10), 0);
+  EXPECT_EQ(list.checkDataEqual(blob(40, 21).data(), 21), 0);
+  EXPECT_EQ(list.checkDataEqual(nullptr, 4), 1);
+}
+
 // Blobs are shown as text up to their first zero byte and never past their length.
 TEST_F(ToolsTest, CircleListPrintsEachBlobAsText) {
   CircleList list;
