@@ -228,11 +228,11 @@ typedef struct IZAV_PB_CTRL_PARSE_ERR_INFO_T {
 } IZAV_PB_CTRL_PARSE_ERR_INFO_T;
 ZAVPB_LAYOUT_CHECK(offsetof(IZAV_PB_CTRL_PARSE_ERR_INFO_T, url) == 24, "parse error url");
 
-typedef struct IZAV_PB_CTRL_HTTPS_AUTH_T {
+typedef struct IZAV_DASH_PB_HTTPS_AUTH_T {
   const char* pu1CaFile;
   uint32_t u4Reserved; /* 0 */
-} IZAV_PB_CTRL_HTTPS_AUTH_T;
-ZAVPB_POINTER_LAYOUT_CHECK(sizeof(IZAV_PB_CTRL_HTTPS_AUTH_T) == 8, "server authentication size");
+} IZAV_DASH_PB_HTTPS_AUTH_T;
+ZAVPB_POINTER_LAYOUT_CHECK(sizeof(IZAV_DASH_PB_HTTPS_AUTH_T) == 8, "server authentication size");
 
 typedef struct IZAV_PB_CTRL_RECT_T {
   uint32_t au4Words[4];
@@ -436,7 +436,7 @@ int32_t IZavPb_Ctrl_SetHttpProxy(uint32_t pbHandle, const char* proxy);
 /* A header line: name, colon, value; no CR or LF. */
 int32_t IZavPb_Ctrl_CustomizeHttpReqHdr(uint32_t pbHandle, const char* line);
 int32_t IZavPb_Ctrl_HttpsAuthenticateServer(uint32_t pbHandle,
-                                            const IZAV_PB_CTRL_HTTPS_AUTH_T* auth);
+                                            const IZAV_DASH_PB_HTTPS_AUTH_T* auth);
 
 int32_t IZavPb_Ctrl_PlayEx(uint32_t pbHandle, uint32_t startMs, uint8_t* mode);
 int32_t IZavPb_Ctrl_Set_Stream_Flag(uint32_t pbHandle, uint32_t flags);

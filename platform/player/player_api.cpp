@@ -230,7 +230,7 @@ ZAVPB_EXPORT int32_t IZavPb_Ctrl_CustomizeHttpReqHdr(uint32_t pbHandle, const ch
 }
 
 ZAVPB_EXPORT int32_t IZavPb_Ctrl_HttpsAuthenticateServer(uint32_t pbHandle,
-                                                         const IZAV_PB_CTRL_HTTPS_AUTH_T* auth) {
+                                                         const IZAV_DASH_PB_HTTPS_AUTH_T* auth) {
   return with_player("HttpsAuthenticateServer", pbHandle, [&](Player& player) {
     return auth == nullptr ? zavpb::kResultBadArgument : player.set_ca_file(auth->pu1CaFile);
   });

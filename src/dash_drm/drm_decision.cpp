@@ -54,7 +54,7 @@ const DecisionRow kDecision[] = {
     {[](const DecisionInput& in) {
        return in.has_action_token && in.application_type != IZAV_DASH_DRM_NONE;
      },
-     IZAV_DASH_DRM_MARLIN, LineLevel::kInfo, "drm_type is MARLIN_VORPELIX\n"},
+     IZAV_DASH_DRM_MARLIN_VORPELIX, LineLevel::kInfo, "drm_type is MARLIN_VORPELIX\n"},
 };
 
 void write_row_line(const DecisionRow& row) {

@@ -358,7 +358,7 @@ uint32_t run_flow(LicenceFlow& flow) {
     return kFlowOk;
   }
   if (type == IZAV_DASH_DRM_PLAYREADY20) return run_playready(flow);
-  if (type != IZAV_DASH_DRM_MARLIN) return kFlowOk;
+  if (type != IZAV_DASH_DRM_MARLIN_VORPELIX) return kFlowOk;
   return flow.drm.u4actiontoken != nullptr ? run_marlin_with_token(flow) : run_ms3(flow);
 }
 

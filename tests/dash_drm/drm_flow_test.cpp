@@ -24,7 +24,7 @@ class DrmFlowTest : public DrmTest {
   }
   void give_token(const char* token) {
     IZAV_DASH_PB_OPEN_PARAM_T options{};
-    options.eDrmType = IZAV_DASH_DRM_MARLIN;
+    options.eDrmType = IZAV_DASH_DRM_MARLIN_VORPELIX;
     options.action_token = const_cast<char*>(token);
     open_with(&options);
   }
@@ -193,7 +193,7 @@ TEST_F(DrmFlowTest, Ms3FlowInPlaceLeavesTheContentUrl) {
   give_marlin_licence("urn:marlin:kid:0a0b");
   {
     const ControllerLock lock(__func__);
-    drm().eDrmType = IZAV_DASH_DRM_MARLIN;
+    drm().eDrmType = IZAV_DASH_DRM_MARLIN_VORPELIX;
     drm().is_MS3 = 1;
     std::strcpy(playback().mpd_url, "ms3:http://origin.test/a.ms3");
   }
@@ -206,7 +206,7 @@ TEST_F(DrmFlowTest, Ms3FlowInPlaceLeavesTheContentUrl) {
   {
     const ControllerLock lock(__func__);
     IZavDashPb_Drm_clear_CID(&drm());
-    drm().eDrmType = IZAV_DASH_DRM_MARLIN;
+    drm().eDrmType = IZAV_DASH_DRM_MARLIN_VORPELIX;
   }
   EXPECT_EQ(IZavDashPb_Drm_DRMflow(kHandle, &drm(), 1, 0), 0u);
   EXPECT_EQ(drm().lorq_drm.eEncryptMode, 0u);
@@ -320,7 +320,7 @@ TEST_F(DrmFlowTest, WaitForTheMarlinTurnIsCancelledByClose) {
   dash_ctrl_handle& other = g_dash_ctrl.handles[kOther];
   char token[] = "other-token";
   IZAV_DASH_PB_OPEN_PARAM_T options{};
-  options.eDrmType = IZAV_DASH_DRM_MARLIN;
+  options.eDrmType = IZAV_DASH_DRM_MARLIN_VORPELIX;
   options.action_token = token;
   {
     const ControllerLock lock(__func__);

@@ -46,9 +46,9 @@ TEST_F(DrmRecordTest, DecidesTheKindByTheFirstRowThatApplies) {
       {"PlayReady alone", playready("AQID"), 0, false, IZAV_DASH_DRM_PLAYREADY20},
       {"clear key alone", protection(kClearKey), 0, false, IZAV_DASH_DRM_EME_CLEARKEY},
       {"Marlin with a token", protection(kMarlin), IZAV_DASH_DRM_EME_WIDEVINE, true,
-       IZAV_DASH_DRM_MARLIN},
+       IZAV_DASH_DRM_MARLIN_VORPELIX},
       {"nothing signalled, token, application PlayReady", "", IZAV_DASH_DRM_PLAYREADY20, true,
-       IZAV_DASH_DRM_MARLIN},
+       IZAV_DASH_DRM_MARLIN_VORPELIX},
       {"Marlin with a token but no application type", protection(kMarlin), 0, true,
        IZAV_DASH_DRM_NONE},
       {"Marlin without a token", protection(kMarlin), IZAV_DASH_DRM_PLAYREADY20, false,
@@ -249,7 +249,7 @@ TEST_F(DrmRecordTest, ARefusedHandOverLeavesNeitherFlagNorMode) {
 // keeps its Marlin mode and content ids.
 TEST_F(DrmRecordTest, MarlinKeysOfTheTokenOutliveTheDecisionOnCommonEncryption) {
   IZAV_DASH_PB_OPEN_PARAM_T options{};
-  options.eDrmType = IZAV_DASH_DRM_MARLIN;
+  options.eDrmType = IZAV_DASH_DRM_MARLIN_VORPELIX;
   options.action_token = const_cast<char*>("token");
   open_with(&options);
   give_marlin_licence("urn:marlin:kid:0a0b");
@@ -274,7 +274,7 @@ TEST_F(DrmRecordTest, Ms3FlowWithoutLicenceDataKeepsTheContentUrl) {
   zavdrm_test_set_completion(ZAVDRM_TEST_COMPLETE_AT_ONCE, ZAVDRM_RESULT_MS3_NO_LICENCE_DATA);
   {
     const ControllerLock lock(__func__);
-    drm().eDrmType = IZAV_DASH_DRM_MARLIN;
+    drm().eDrmType = IZAV_DASH_DRM_MARLIN_VORPELIX;
     drm().is_MS3 = 1;
     std::snprintf(playback().mpd_url, sizeof playback().mpd_url, "%s",
                   "ms3:http://origin.test/a.ms3");

@@ -10,8 +10,7 @@ extern "C" {
 // `live_thread_exit` set: clears it and `live_thread`, posts `ctrl_sem` last.
 void* DashPb_Dynamic_Thread_Main(void* argument);
 
-// Live times in ms; all ones for none. Called with the controller mutex held.
-uint64_t DashPb_getT0Tm(uint32_t handle);
+// The live seek window in ms; all ones for none. Called with the controller mutex held.
 uint64_t DashPb_getSeekStartTime(uint32_t handle);
 uint64_t DashPb_getSeekEndTime(uint32_t handle);
 

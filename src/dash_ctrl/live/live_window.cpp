@@ -104,7 +104,7 @@ using zavdash::kNoLiveTime;
 
 extern "C" {
 
-uint64_t DashPb_getT0Tm(uint32_t handle) {
+ZAVDASH_EXPORT uint64_t DashPb_getT0Tm(uint32_t handle) {
   if (IZavDashPb_Invalid_Handle(handle) != 0) return kNoLiveTime;
   return IZavDashPb_Table_getT0Tm(handle);
 }

@@ -1,6 +1,5 @@
-// The live time values besides those of live_refresh.h: all in ms, all ones for none. They read
-// the playback record and its table and change nothing but the handle clock; the caller holds
-// the controller mutex.
+// The live time values: all in ms, all ones for none. They read the playback record and its table
+// and change nothing but the handle clock; the caller holds the controller mutex.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +14,8 @@ inline constexpr uint64_t kNoLiveTime = ~uint64_t{0};
 
 extern "C" {
 
+// T0: the time of the first segment of the live presentation, as the table gives it.
+ZAVDASH_EXPORT uint64_t DashPb_getT0Tm(uint32_t handle);
 // The last reported position.
 ZAVDASH_EXPORT uint64_t DashPb_getTxTime(uint32_t handle);
 // The position that corresponds to now.

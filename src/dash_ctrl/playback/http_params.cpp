@@ -126,7 +126,7 @@ uint32_t DashPb_Set_HttpParam(char* const httpParam[4], uint32_t handle) {
   }
   if (httpParam[kHttpCaFile] == nullptr) return IZAV_DASH_PB_ERROR_CODE_OK;
   DASH_LOG_INFO("http param CaFile exist!\n");
-  const IZAV_PB_CTRL_HTTPS_AUTH_T authentication{httpParam[kHttpCaFile],
+  const IZAV_DASH_PB_HTTPS_AUTH_T authentication{httpParam[kHttpCaFile],
                                                  zavdash::kNoAuthenticationFlags};
   if (IZavPb_Ctrl_HttpsAuthenticateServer(pb_handle, &authentication) != 0) {
     DASH_LOG_ERROR("set http param CAFILE to lorz error\n");

@@ -5,6 +5,7 @@
 
 #include "dash_ctrl/live/live_pacing.h"
 #include "dash_ctrl/live/live_refresh.h"
+#include "dash_ctrl/live/live_window.h"
 #include "dash_ctrl/operation_frame.h"
 #include "dash_ctrl/playback/playback_access.h"
 #include "dash_table/event_queries.h"

@@ -98,9 +98,9 @@ bool check_ms3_url(Opening& opening) {
   if (!is_ms3_url(playback.mpd_url)) return true;
   DASH_LOG_MAIN("DashPlayer MS3 DRM type\n");
   playback.drm_param.is_MS3 = 1;
-  playback.drm_param.eDrmType = IZAV_DASH_DRM_MARLIN;
+  playback.drm_param.eDrmType = IZAV_DASH_DRM_MARLIN_VORPELIX;
   lock.release();
-  notify(opening, IZAV_DASH_PB_CTRL_EVENT_DRM_TYPE, IZAV_DASH_DRM_MARLIN);
+  notify(opening, IZAV_DASH_PB_CTRL_EVENT_DRM_TYPE, IZAV_DASH_DRM_MARLIN_VORPELIX);
   return true;
 }
 
@@ -128,7 +128,7 @@ bool split_ms3_url(Opening& opening) {
 
 // The flow types that ask the agent, which may answer late or never.
 bool asks_the_agent(uint32_t drm_type) {
-  return drm_type == IZAV_DASH_DRM_PLAYREADY20 || drm_type == IZAV_DASH_DRM_MARLIN;
+  return drm_type == IZAV_DASH_DRM_PLAYREADY20 || drm_type == IZAV_DASH_DRM_MARLIN_VORPELIX;
 }
 
 // Hands the record's licence flow to the DRM thread. The opening waits for its answer kept for

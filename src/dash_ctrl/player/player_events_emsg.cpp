@@ -156,7 +156,8 @@ void append(IZAV_DASH_INBANDEVENTMSG_T& head, IZAV_DASH_INBANDEVENTMSG_T* node) 
   tail->ptNext = node;
 }
 
-void file_message(EventCall& call, const IZAV_PB_CTRL_EMSG_INFO_T& box) {
+void DashPb_Handle_inbandEventStream_From_Data(EventCall& call,
+                                               const IZAV_PB_CTRL_EMSG_INFO_T& box) {
   DASH_LOG_DEBUG_AS(kFiling, "start\n");
   IZAV_DASH_INBANDEVENTMSG_T message = message_from(box);
   if (!declared_by_mpd(call.ticket.handle, box, &message)) return;
@@ -222,7 +223,7 @@ int32_t on_emsg_info(EventCall& call) {
   // box, which is only filed; the control thread hears of every box all the same.
   if (update_box || !is_update_scheme(playback.inbandEmsg.schemeIdUri)) playback.inbandEmsg = box;
   DASH_LOG_INFO_AS(kCallback, "current inbandEmsg entryKey (%s) \n", playback.inbandEmsg.entryKey);
-  if (!update_box) file_message(call, box);
+  if (!update_box) DashPb_Handle_inbandEventStream_From_Data(call, box);
   if (update_box && box.presentation_time_delta == 0 && box.event_duration == 0) {
     DASH_LOG_MAIN_AS(kCallback,
                      "should stop inbandevent, MPD update event ends the presentation\n");

@@ -124,7 +124,7 @@ TEST_F(PlaybackRelease, CloseOfAnOpeningEndsTheWaitForASilentAgent) {
   zavdrm_test_set_completion(ZAVDRM_TEST_COMPLETE_NEVER, 0);
   char token[] = "token";
   IZAV_DASH_PB_OPEN_PARAM_T options{};
-  options.eDrmType = IZAV_DASH_DRM_MARLIN;
+  options.eDrmType = IZAV_DASH_DRM_MARLIN_VORPELIX;
   options.action_token = token;
   uint32_t handle = kNoHandle;
   ASSERT_EQ(open(kDeadUrl, &options, &handle), IZAV_DASH_PB_ERROR_CODE_OK);
