@@ -138,12 +138,15 @@ Decision decide(uint32_t handle, uint32_t period, uint32_t set, uint32_t represe
 }
 
 // The MPD announces its updates in band and none arrived: due again one update period later.
-void rearm(uint32_t handle, uint64_t now_s) {
+// The time is set through the operation that takes the mutex itself.
+void rearm(uint32_t handle, uint64_t now_s, ControllerLock& lock) {
   take_dynamic_info(handle);
   note_own_update_period(handle, g_dash_live_update[handle].update_period);
   end_refresh_attempt(handle);
   DASH_LOG_MAIN_AS(kFunction, "Have InbandEvent but not receive InbandEmsg, not update MPD\n");
-  g_dash_live_update[handle].last_update = now_s;
+  lock.release();
+  DashPb_SetUpdateTime(handle, now_s);
+  lock.reacquire();
 }
 
 // The video stream playing now, read without the mutex. False when the playback went away.
@@ -179,7 +182,7 @@ void serve_record(const Choice& choice, ControllerLock& lock) {
       return;
     case Decision::kRearm:
       note_refresh_start(handle);
-      rearm(handle, choice.now_s);
+      rearm(handle, choice.now_s, lock);
       return;
     case Decision::kRefresh:
       note_refresh_start(handle);
