@@ -189,6 +189,11 @@ extern "C" uint32_t IZavDashPb_Table_SetPreSelection(uint32_t handle, uint64_t t
     return 1;
   }
   store_preselection_components(handle, indices, __func__, PreselectionChooser::kApplication);
+  // The back-end is told the chosen preselection's tag and codecs once it is ready for them.
+  IZAV_DASH_TRACK_INDEX_T& track = dash_track_index[handle];
+  track.presel_tag = info->u4Tag;
+  const std::string codecs(info->au1Codec, strnlen(info->au1Codec, sizeof(info->au1Codec)));
+  copy_bounded(track.presel_codecs, codecs.c_str());
   return 0;
 }
 

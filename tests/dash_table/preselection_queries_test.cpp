@@ -181,10 +181,12 @@ TEST_F(PreselectionQueriesTest, ActiveIndexStartsUnsetAndKeepsWhatIsSet) {
 
 TEST_F(PreselectionQueriesTest, ApplyingStoresTheNamedSetsOfThePeriodAtTheTime) {
   install({{1000, 0, {1, 2}}, {1000, 0, {5, 6}}});
-  track().presel_tag = 8;
-  std::strcpy(track().presel_codecs, "ac-4.02.01.00");
+  track().presel_tag = 3;
+  std::strcpy(track().presel_codecs, "mhm1.0x0D");
   IZAV_DASH_PRESELECTION_INFO_T info = {};
   std::strcpy(info.au1Components, "2 5");
+  info.u4Tag = 8;
+  std::strcpy(info.au1Codec, "ac-4.02.01.00");
   ASSERT_EQ(IZavDashPb_Table_SetPreSelection(kHandle, 1200, &info), 0u);
 
   uint32_t count = 0, tag = 0;
