@@ -17,7 +17,6 @@ constexpr uint32_t kStreamsBuilt = 0;
 constexpr uint32_t kStreamsFailed = 3;
 
 constexpr uint32_t kDefaultTimescale = 1;
-constexpr uint64_t kMsPerSecond = 1000;
 
 // Events of this scheme carry their message as XML, kept on a single line.
 constexpr char kScte35XmlScheme[] = "urn:scte:scte35:2014:xml+bin";
@@ -66,10 +65,10 @@ bool fill_message(const EventBuild& build, const MPDSchema::CEventType& event,
 // An Event without @presentationTime counts as starting with its period.
 void fill_times(const EventBuild& build, const MPDSchema::CEventType& event,
                 IZAV_DASH_EVENT_T* record, int j) {
-  // The period start counts in whole seconds; the products saturate rather than wrap.
-  const uint64_t whole_seconds_ms = build.period->u8StartTimeMs / kMsPerSecond * kMsPerSecond;
+  // The period start counts to the millisecond: in whole seconds, an event of a period that
+  // starts at 5.5 s would come half a second early. The products saturate rather than wrap.
   const uint64_t period_start =
-      zavdash::ms_to_timescale(whole_seconds_ms, build.stream->u4TimeScale);
+      zavdash::ms_to_timescale(build.period->u8StartTimeMs, build.stream->u4TimeScale);
   const auto presentation_time = event.presentationTime();
   record->u8PresentationTime = zavdash::saturating_add(
       presentation_time.exists() ? presentation_time.value() : 0, period_start);

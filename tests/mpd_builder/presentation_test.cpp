@@ -322,11 +322,11 @@ TEST_F(PresentationTest, BuildsEventStreamsOnThePresentationTimeline) {
   EXPECT_EQ(first.u4TimeScale, 100u);
   ASSERT_EQ(first.u4EventSize, 2u);
   EXPECT_STREQ(first.ptEvents[0].pu1Message, "hello");
-  EXPECT_EQ(first.ptEvents[0].u8PresentationTime, 510u);  // the start counts in whole seconds
+  EXPECT_EQ(first.ptEvents[0].u8PresentationTime, 560u);  // the start counts to the millisecond
   EXPECT_EQ(first.ptEvents[0].u8Duration, 20u);
   EXPECT_EQ(first.ptEvents[0].u4Id, 3u);
   EXPECT_EQ(first.ptEvents[1].pu1Message, nullptr);
-  EXPECT_EQ(first.ptEvents[1].u8PresentationTime, 500u);  // no time: the period start
+  EXPECT_EQ(first.ptEvents[1].u8PresentationTime, 550u);  // no time: the period start
   const IZAV_DASH_EVENTSTREAM_T& second = p.ptEventStreams[1];
   EXPECT_EQ(second.pu1Value, nullptr);
   EXPECT_EQ(second.u4TimeScale, 1u);
