@@ -25,7 +25,7 @@ class CMPDtype_ex {
   };
 
   CMPDtype_ex() = default;
-  // Stores the element and nothing else.
+  // Stores the element and sets every value to its default (CMPD_init); reads nothing yet.
   explicit CMPDtype_ex(CMPDtype* view);
 
   // Sets every value and flag to its default; the Periods and CI_Str stay.

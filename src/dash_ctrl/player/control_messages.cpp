@@ -305,7 +305,7 @@ void handle_subtitle_show_message(uint32_t handle) {
   }
   DASH_LOG_MAIN("subtitle showHide status is:%d(1:show,0:hide).\n", static_cast<int>(shown));
   if (IZavPb_Ctrl_SetSubtitleShowHide(player, shown) != 0) {
-    DASH_LOG_ERROR("IZavPb_Ctrl_SetSubtitleShowHide set error!");
+    DASH_LOG_ERROR("IZavPb_Ctrl_SetSubtitleShowHide set error!\n");
     return;
   }
   if (shown != 0) return;

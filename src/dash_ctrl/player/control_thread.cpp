@@ -74,7 +74,7 @@ void handle_stop_message(uint32_t handle) {
   dash_ctrl_handle& playback = frame.playback();
   const uint32_t status_before = playback.hanle_status;
   if (!stop_accepted(status_before)) {
-    DASH_LOG_ERROR("wrong status: %d.[closed 6, stop 0]!!!", static_cast<int>(status_before));
+    DASH_LOG_ERROR("wrong status: %d.[closed 6, stop 0]!!!\n", static_cast<int>(status_before));
     return;
   }
   const uint32_t generation = playback.generation;
