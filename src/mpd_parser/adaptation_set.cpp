@@ -12,12 +12,15 @@
 #include "mpd_parser/dash_handle.h"
 #include "mpd_parser/model_budget.h"
 #include "mpd_parser/mpd_constants.h"
+#include "mpd_parser/operation_names.h"
 #include "mpd_parser/read_attribute.h"
 #include "runtime/log.h"
 
 namespace MPDSchema {
 
 namespace {
+
+using zavdash::kAdaptationSetInit;
 
 using dash_static::dash_handle;
 
@@ -62,10 +65,12 @@ void take_text(CAdaptationSetType_ex& set, const SetText& entry, const TypeBase&
 void read_own_attributes(CAdaptationSetType_ex& set, const CAdaptationSetType& view) {
   for (const SetText& entry : kSetTexts) take_text(set, entry, view);
   if (zavdash::read_attribute(view.id(), set.id_unint, set.id_present)) {
-    MPD_LOG_INFO("ApdSetId existed,id_unint=%d! \n", static_cast<int>(set.id_unint));
+    MPD_LOG_INFO_AS(kAdaptationSetInit, "ApdSetId existed,id_unint=%d! \n",
+                    static_cast<int>(set.id_unint));
   }
   if (zavdash::read_attribute(view.group(), set.group_unint, set.group_present)) {
-    MPD_LOG_INFO("ApdSetGroup existed,group_unint=%d! \n", static_cast<int>(set.group_unint));
+    MPD_LOG_INFO_AS(kAdaptationSetInit, "ApdSetGroup existed,group_unint=%d! \n",
+                    static_cast<int>(set.group_unint));
   }
   zavdash::read_attribute(view.selectionPriority(), set.selectionPriority,
                           set.selectionPriority_present);
@@ -77,7 +82,8 @@ int32_t actuate_code(const CAdaptationSetType& view) {
   const std::string actuate = view.xlink_actuate().value();
   if (actuate == XLINK_ACTUATE_ON_LOAD) return CSegmentListType_ex::XLINK_ON_LOAD;
   if (actuate != XLINK_ACTUATE_ON_REQUEST) {
-    MPD_LOG_MAIN("AdaptationSet xlink actuate type is not exist, default onRequest.\n");
+    MPD_LOG_MAIN_AS(kAdaptationSetInit,
+                    "AdaptationSet xlink actuate type is not exist, default onRequest.\n");
   }
   return CSegmentListType_ex::XLINK_ON_REQUEST;
 }
@@ -87,8 +93,8 @@ void read_xlink(CAdaptationSetType_ex& set, const CAdaptationSetType& view) {
   set.xlink_present = 1;
   set.xlink_href = view.xlink_href().value();
   set.xlink_actuate = actuate_code(view);
-  MPD_LOG_MAIN("AdaptationSet xlink href is: %s, xlink actuate is: %d.\n", set.xlink_href.c_str(),
-               static_cast<int>(set.xlink_actuate));
+  MPD_LOG_MAIN_AS(kAdaptationSetInit, "AdaptationSet xlink href is: %s, xlink actuate is: %d.\n",
+                  set.xlink_href.c_str(), static_cast<int>(set.xlink_actuate));
 }
 
 PictureSize read_picture_size(const CAdaptationSetType& view) {
@@ -102,15 +108,15 @@ PictureSize read_picture_size(const CAdaptationSetType& view) {
 
 void check_representation_count(size_t count) {
   if (count <= zavdash::kMaxRepresentationsPerSet) return;
-  MPD_LOG_ERROR("AdaptationSet has %zu Representations, more than %zu\n", count,
-                zavdash::kMaxRepresentationsPerSet);
+  MPD_LOG_ERROR_AS(kAdaptationSetInit, "AdaptationSet has %zu Representations, more than %zu\n",
+                   count, zavdash::kMaxRepresentationsPerSet);
   throw all_exceptions("too many Representations in an AdaptationSet\n");
 }
 
 void add_representation(CAdaptationSetType_ex& set, const CRepresentationType& view, int index,
                         const PictureSize& size) {
   for (const SetText& entry : kSetTexts) take_text(set, entry, view);
-  zavdash::take_model_object("Representation");
+  zavdash::take_model_object("Representation", kAdaptationSetInit);
   CRepresentationType_ex rep;
   rep.representation_init(&view, index);
   rep.set_width_and_height(size.width, size.height, size.has_width, size.has_height);
@@ -136,11 +142,12 @@ void replace_empty_texts(CAdaptationSetType_ex& set) {
   for (const SetText& entry : kSetTexts) {
     if (set.*entry.present == 0 || !(set.*entry.text).empty()) continue;
     set.*entry.text = " ";
-    MPD_LOG_MAIN("%s exist, but null, change to contain a space character ... \n", entry.name);
+    MPD_LOG_MAIN_AS(kAdaptationSetInit,
+                    "%s exist, but null, change to contain a space character ... \n", entry.name);
   }
   for (const SetText& entry : kSetTexts) {
-    MPD_LOG_INFO("segment_info = %d %s = %s\n", static_cast<int>(set.segment_info), entry.name,
-                 (set.*entry.text).c_str());
+    MPD_LOG_INFO_AS(kAdaptationSetInit, "segment_info = %d %s = %s\n",
+                    static_cast<int>(set.segment_info), entry.name, (set.*entry.text).c_str());
   }
 }
 
@@ -155,7 +162,7 @@ void read_own_segment_information(CAdaptationSetType_ex& set, const CAdaptationS
   } else if (set.segment_info == dash_enum::SEGMENT_INFO_TEMPLATE) {
     const CSegmentTemplateType child = view.SegmentTemplate().first();
     set.segment_template.set_segmenttemplate_ptr(&child);
-    set.timeline_flag = zavdash::read_timeline_flag(set.segment_template);
+    set.timeline_flag = zavdash::read_timeline_flag(set.segment_template, kAdaptationSetInit);
   }
 }
 
@@ -186,8 +193,8 @@ void read_adaptation_set(CAdaptationSetType_ex& set, const CAdaptationSetType& v
   replace_empty_texts(set);
   read_own_segment_information(set, view);
   set.content_type = content_type_of(set, view);
-  MPD_LOG_INFO("content_type = %d mime_type = %s\n", static_cast<int>(set.content_type),
-               set.mime_str.c_str());
+  MPD_LOG_INFO_AS(kAdaptationSetInit, "content_type = %d mime_type = %s\n",
+                  static_cast<int>(set.content_type), set.mime_str.c_str());
 }
 
 }  // namespace

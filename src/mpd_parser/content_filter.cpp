@@ -5,6 +5,7 @@
 #include "mpd_binding/mpd_elements.h"
 #include "mpd_parser/dash_enum.h"
 #include "mpd_parser/mpd_constants.h"
+#include "mpd_parser/operation_names.h"
 #include "runtime/log.h"
 
 namespace zavdash {
@@ -45,18 +46,18 @@ bool names_any(const std::string& profiles, const std::string* const (&accepted)
 bool family_accepts(ProfileFamily family, const std::string& profiles) {
   if (family == ProfileFamily::kHbbtv) {
     if (names_any(profiles, kHbbtvProfiles)) return true;
-    MPD_LOG_MAIN("hbbtv remove %s \n", profiles.c_str());
+    MPD_LOG_MAIN_AS(kAdaptationSetInit, "hbbtv remove %s \n", profiles.c_str());
     return false;
   }
   if (names_any(profiles, kDvbProfiles)) return true;
-  MPD_LOG_MAIN("dvb remove rep %s \n", profiles.c_str());
+  MPD_LOG_MAIN_AS(kAdaptationSetInit, "dvb remove rep %s \n", profiles.c_str());
   return false;
 }
 
 bool profile_fits(const MPDSchema::CRepresentationType& view, uint32_t cust_profile_type) {
   if (!view.profiles().exists()) return true;
   const std::string profiles = view.profiles().value();
-  MPD_LOG_MAIN("Representation profile %s \n", profiles.c_str());
+  MPD_LOG_MAIN_AS(kAdaptationSetInit, "Representation profile %s \n", profiles.c_str());
   for (const ProfileRule& rule : kProfileRules) {
     if (rule.cust_profile_type == cust_profile_type) return family_accepts(rule.family, profiles);
   }
@@ -66,9 +67,10 @@ bool profile_fits(const MPDSchema::CRepresentationType& view, uint32_t cust_prof
 bool codec_is_real(const MPDSchema::CRepresentationType& view, uint32_t index) {
   if (!view.codecs().exists()) return true;
   const std::string codecs = view.codecs().value();
-  MPD_LOG_INFO("Representation[%u] has codec %s.\n", index, codecs.c_str());
+  MPD_LOG_INFO_AS(kAdaptationSetInit, "Representation[%u] has codec %s.\n", index, codecs.c_str());
   if (codecs.find(kPlaceholderCodec) == std::string::npos) return true;
-  MPD_LOG_MAIN("remove Representation[%u] which has codec %s.\n", index, codecs.c_str());
+  MPD_LOG_MAIN_AS(kAdaptationSetInit, "remove Representation[%u] which has codec %s.\n", index,
+                  codecs.c_str());
   return false;
 }
 
@@ -76,7 +78,8 @@ bool no_undefined_property(const MPDSchema::CRepresentationType& view, uint32_t 
   for (const MPDSchema::CPropertyDescriptorType property : view.EssentialProperty()) {
     const std::string scheme = property.schemeIdUri().value();
     if (scheme != SCHEME_HBBTV_UNDEFINED) continue;
-    MPD_LOG_MAIN("remove Representation[%u] which has schemeIdUri %s.\n", index, scheme.c_str());
+    MPD_LOG_MAIN_AS(kAdaptationSetInit, "remove Representation[%u] which has schemeIdUri %s.\n",
+                    index, scheme.c_str());
     return false;
   }
   return true;

@@ -1,16 +1,22 @@
 #include "mpd_parser/dash_handle.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "mpd_binding/mpd_elements.h"
 #include "mpd_parser/all_exceptions.h"
+#include "mpd_parser/operation_names.h"
 #include "runtime/log.h"
 
 namespace dash_static {
 
 namespace {
+
+using zavdash::kHandleByteRange;
 
 using dash_enum::dash_content_type;
 using dash_enum::dash_mime_type;
@@ -70,8 +76,9 @@ constexpr char kBytePositionRefused[] = "handle_byte_range byte position out of 
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// One decimal byte position of a range text, read as far as it goes.
-uint32_t read_byte_position(const std::string& text) {
+// One decimal byte position of a range text, read as far as it goes; nothing when it does not fit
+// in 32 bits or is negative.
+std::optional<uint32_t> byte_position(const std::string& text) {
   size_t at = 0;
   while (at < text.size() && is_blank(text[at])) ++at;
   const bool negative = at < text.size() && text[at] == '-';
@@ -81,12 +88,40 @@ uint32_t read_byte_position(const std::string& text) {
     value = value * 10 + static_cast<uint64_t>(text[at] - '0');
     if (value > std::numeric_limits<uint32_t>::max()) break;
   }
-  if (value > std::numeric_limits<uint32_t>::max() || (negative && value != 0)) {
-    MPD_LOG_ERROR("byte range %s out of range\n", text.c_str());
-    throw MPDSchema::all_exceptions(kBytePositionRefused);
-  }
+  if (value > std::numeric_limits<uint32_t>::max() || (negative && value != 0)) return std::nullopt;
   return static_cast<uint32_t>(value);
 }
+
+uint32_t read_byte_position(const std::string& text) {
+  const std::optional<uint32_t> position = byte_position(text);
+  if (!position) {
+    MPD_LOG_ERROR_AS(kHandleByteRange, "byte range %s out of range\n", text.c_str());
+    throw MPDSchema::all_exceptions(kBytePositionRefused);
+  }
+  return *position;
+}
+
+struct BytePositions {
+  std::optional<uint32_t> first;
+  std::optional<uint32_t> last;
+};
+
+// An initialisation range without "-" is a first byte alone.
+BytePositions initialisation_positions(const std::string& range) {
+  const size_t hyphen = range.find('-');
+  const std::optional<uint32_t> first = byte_position(range.substr(0, hyphen));
+  if (hyphen == std::string::npos) return {first, first};
+  return {first, byte_position(range.substr(hyphen + 1))};
+}
+
+// An index range without "-" is a last byte alone, as handle_byte_range reads it.
+BytePositions index_positions(const std::string& range) {
+  const size_t hyphen = range.find('-');
+  if (hyphen == std::string::npos) return {0, byte_position(range)};
+  return {byte_position(range.substr(0, hyphen)), byte_position(range.substr(hyphen + 1))};
+}
+
+bool readable(const BytePositions& positions) { return positions.first && positions.last; }
 
 }  // namespace
 
@@ -141,11 +176,17 @@ uint32_t dash_handle::handle_byte_range(const std::string& range, unsigned int& 
 std::string dash_handle::handle_init_range(const std::string& init_range,
                                            const std::string& index_range) {
   if (init_range.empty() || index_range.empty()) return "0-0";
-  const std::string first = init_range.substr(0, init_range.find('-'));
-  const size_t hyphen = index_range.find('-');
-  // An index range without "-" is a last byte alone, as handle_byte_range reads it.
-  if (hyphen == std::string::npos) return first + "-" + index_range;
-  return first + index_range.substr(hyphen);
+  const BytePositions init = initialisation_positions(init_range);
+  const BytePositions index = index_positions(index_range);
+  if (!readable(init) || !readable(index)) {
+    // Joined as written, so that the reader of the range refuses the position it cannot hold.
+    const std::string first = init_range.substr(0, init_range.find('-'));
+    const size_t hyphen = index_range.find('-');
+    return first + (hyphen == std::string::npos ? "-" + index_range : index_range.substr(hyphen));
+  }
+  // Either segment may come first in the file; the one request covers both and the bytes between.
+  return std::to_string(std::min(*init.first, *index.first)) + "-" +
+         std::to_string(std::max(*init.last, *index.last));
 }
 
 std::string dash_handle::get_string_by_int(int value) {

@@ -1,6 +1,7 @@
 #include "mpd_parser/model_budget.h"
 
 #include "mpd_parser/all_exceptions.h"
+#include "mpd_parser/operation_names.h"
 #include "runtime/log.h"
 
 namespace zavdash {
@@ -25,9 +26,10 @@ ModelBudgetScope::ModelBudgetScope(ModelBudget& budget) : outer_(t_active_budget
 
 ModelBudgetScope::~ModelBudgetScope() { t_active_budget = outer_; }
 
-void take_model_object(const char* kind) {
+void take_model_object(const char* kind, const char* operation) {
   if (t_active_budget == nullptr || t_active_budget->take_object()) return;
-  MPD_LOG_ERROR("no %s made: the MPD asks for more model objects than one parse allows\n", kind);
+  MPD_LOG_ERROR_AS(operation,
+                   "no %s made: the MPD asks for more model objects than one parse allows\n", kind);
   throw MPDSchema::all_exceptions(kBudgetSpent);
 }
 

@@ -39,9 +39,10 @@ class ModelBudgetScope {
   ModelBudget* outer_;
 };
 
-// Counts one object of the kind named by `kind` (for the log line) against the allowance of the
-// parse running on this thread, before the object is made. Outside any scope (an object built on
+// Counts one object of the kind named by `kind` against the allowance of the parse running on
+// this thread, before the object is made; the refusal's log line names `kind` and carries the
+// name of the `operation` that makes the object. Outside any scope (an object built on
 // its own) nothing is counted. Throws MPDSchema::all_exceptions when the allowance is spent.
-void take_model_object(const char* kind);
+void take_model_object(const char* kind, const char* operation);
 
 }  // namespace zavdash

@@ -6,6 +6,7 @@
 #include "mpd_parser/all_exceptions.h"
 #include "mpd_parser/dash_handle.h"
 #include "mpd_parser/mpd_times.h"
+#include "mpd_parser/operation_names.h"
 #include "mpd_parser/period_timing.h"
 #include "mpd_parser/profiles.h"
 #include "runtime/log.h"
@@ -13,6 +14,9 @@
 namespace MPDSchema {
 
 namespace {
+
+using zavdash::kMpdInit;
+using zavdash::kMpdProcess;
 
 // A live MPD with a time-shift buffer is fetched again no more often than this; a shorter update
 // period would refresh faster than the television can follow.
@@ -38,9 +42,9 @@ int64_t date_seconds(const Attribute& attribute, uint8_t& present) {
   return xmlbind::MPD_Times::get_daytime_seconds(&date);
 }
 
-bool has_view(const CMPDtype* view) {
+bool has_view(const CMPDtype* view, const char* operation) {
   if (view != nullptr) return true;
-  MPD_LOG_ERROR("no mpd pointer\n");
+  MPD_LOG_ERROR_AS(operation, "no mpd pointer\n");
   return false;
 }
 
@@ -120,13 +124,14 @@ bool CMPDtype_ex::read_total_time() {
     return false;
   }
   if (!is_type_dynamic()) {
-    MPD_LOG_ERROR("static no mediaPresentationDuration, mpd file format error \n");
+    MPD_LOG_ERROR_AS(kMpdInit, "static no mediaPresentationDuration, mpd file format error \n");
     throw all_exceptions("static no mediaPresentationDuration, mpd file format error \n");
   }
   if (!mpd_view->minimumUpdatePeriod().exists()) return false;
   const double total = get_minimumUpdatePeriod() + kTotalBeyondUpdateSeconds;
   if (total != 0.0) mpd_total_time = total;
-  MPD_LOG_MAIN("dynamic mpd, change total time to minimumUpdatePeriod(%lf)\n", mpd_total_time);
+  MPD_LOG_MAIN_AS(kMpdInit, "dynamic mpd, change total time to minimumUpdatePeriod(%lf)\n",
+                  mpd_total_time);
   return true;
 }
 
@@ -155,15 +160,15 @@ void CMPDtype_ex::read_children() {
   if (reporting.exists()) {
     mrsUrl = reporting.first().text();
     mrsUrl_present = 1;
-    MPD_LOG_INFO("mrsUrl = %s\n", mrsUrl.c_str());
+    MPD_LOG_INFO_AS(kMpdInit, "mrsUrl = %s\n", mrsUrl.c_str());
   }
   const auto ancillary = mpd_view->ciAncillaryData();
   if (ancillary.exists()) {
     CI_present = 1;
     CI_Str += ancillary.first().bytes();
-    MPD_LOG_INFO("CI_Str = %s\n", CI_Str.c_str());
+    MPD_LOG_INFO_AS(kMpdInit, "CI_Str = %s\n", CI_Str.c_str());
   }
-  MPD_LOG_INFO("location = %s\n", location.c_str());
+  MPD_LOG_INFO_AS(kMpdInit, "location = %s\n", location.c_str());
 }
 
 void CMPDtype_ex::classify() {
@@ -185,10 +190,10 @@ void CMPDtype_ex::classify() {
 // A dynamic MPD that announces no update period is updated once its total time has passed.
 void CMPDtype_ex::classify_without_update_period() {
   if (mpd_view->mediaPresentationDuration().exists()) {
-    MPD_LOG_MAIN(
-        "miniupdateperiod is not exist, but mediaPresentationDuration exist, change "
-        "miniupdatetime to %lf \n",
-        mpd_total_time);
+    MPD_LOG_MAIN_AS(kMpdInit,
+                    "miniupdateperiod is not exist, but mediaPresentationDuration exist, change "
+                    "miniupdatetime to %lf \n",
+                    mpd_total_time);
   } else if (!last_period_has_duration()) {
     throw all_exceptions("mediaPresentationDuration & minimumUpdatePeriod not exist \n");
   }
@@ -210,12 +215,12 @@ void CMPDtype_ex::require_static_content() const {
   if (dynamic != MPD_STATIC) return;
   const auto periods_of_view = mpd_view->Period();
   if (!periods_of_view.exists()) {
-    MPD_LOG_ERROR("no period in mpd\n");
+    MPD_LOG_ERROR_AS(kMpdInit, "no period in mpd\n");
     throw all_exceptions("empty static mpd\n");
   }
   const CPeriodType first = periods_of_view.first();
   if (!first.AdaptationSet().exists()) {
-    MPD_LOG_ERROR("empty mpd no adaptation set\n");
+    MPD_LOG_ERROR_AS(kMpdInit, "empty mpd no adaptation set\n");
     throw all_exceptions("empty static mpd\n");
   }
 }
@@ -223,17 +228,17 @@ void CMPDtype_ex::require_static_content() const {
 // An on-demand presentation announced as dynamic is played as static once it has content.
 void CMPDtype_ex::read_profiles() {
   if (!mpd_view->profiles().exists()) {
-    MPD_LOG_ERROR("no profile defined\n");
+    MPD_LOG_ERROR_AS(kMpdInit, "no profile defined\n");
     throw all_exceptions("set_mpd_profile_type mpd profile undefined");
   }
   const std::string profiles = mpd_view->profiles().value();
-  MPD_LOG_MAIN("mpd profile: %s\n", profiles.c_str());
+  MPD_LOG_MAIN_AS(kMpdInit, "mpd profile: %s\n", profiles.c_str());
   const zavdash::RecognisedProfiles recognised = zavdash::recognise_mpd_profiles(profiles);
   profile_type = recognised.profile_type;
   cust_profile_type = recognised.cust_profile_type;
   if (dynamic == MPD_STATIC || profile_type != dash_enum::PROFILE_TYPE_ISO_ON_DEMAND) return;
   if (dynamic == MPD_DYNAMIC_WITHOUT_CONTENT) {
-    MPD_LOG_ERROR("profile and type is not ok\n");
+    MPD_LOG_ERROR_AS(kMpdInit, "profile and type is not ok\n");
     throw all_exceptions("profile is on-demand, type is static error\n");
   }
   dynamic = MPD_STATIC;
@@ -241,7 +246,7 @@ void CMPDtype_ex::read_profiles() {
 
 void CMPDtype_ex::mpd_process() {
   try {
-    if (!has_view(mpd_view) || dynamic == MPD_DYNAMIC_WITHOUT_CONTENT) return;
+    if (!has_view(mpd_view, __func__) || dynamic == MPD_DYNAMIC_WITHOUT_CONTENT) return;
     decide_container();
     check_total_time();
   } catch (...) {
@@ -256,10 +261,10 @@ void CMPDtype_ex::decide_container() {
     container = dash_static::dash_handle::get_container_by_content_type(period.get_content_type());
     if (container != dash_enum::CONTAINER_UNDETERMINED) break;
   }
-  MPD_LOG_INFO("container found %d\n", container);
+  MPD_LOG_INFO_AS(kMpdProcess, "container found %d\n", container);
   if (container == dash_enum::CONTAINER_UNDETERMINED)
     container = container_of_profile(profile_type);
-  MPD_LOG_INFO("container = %d\n", container);
+  MPD_LOG_INFO_AS(kMpdProcess, "container = %d\n", container);
 }
 
 // Only reported: the Periods keep the times they were given.
@@ -267,32 +272,36 @@ void CMPDtype_ex::check_total_time() const {
   for (size_t i = 0; i < periods.size(); ++i) {
     const CPeriodType_ex& period = periods[i];
     if (mpd_total_time < period.get_start_time() + period.get_duration_time()) {
-      MPD_LOG_MAIN("CAUTION !!! -- mpd total time is not match with the sum of period ....\n");
-      MPD_LOG_INFO("mpd_total_time = %f\n", mpd_total_time);
-      MPD_LOG_INFO("period[%d] duration = %f\n", static_cast<int>(i), period.get_duration_time());
+      MPD_LOG_MAIN_AS(kMpdProcess,
+                      "CAUTION !!! -- mpd total time is not match with the sum of period ....\n");
+      MPD_LOG_INFO_AS(kMpdProcess, "mpd_total_time = %f\n", mpd_total_time);
+      MPD_LOG_INFO_AS(kMpdProcess, "period[%d] duration = %f\n", static_cast<int>(i),
+                      period.get_duration_time());
       return;
     }
-    MPD_LOG_INFO("period[%d] duration = %f\n", static_cast<int>(i), period.get_duration_time());
+    MPD_LOG_INFO_AS(kMpdProcess, "period[%d] duration = %f\n", static_cast<int>(i),
+                    period.get_duration_time());
   }
 }
 
 double CMPDtype_ex::get_mediaPresentationDuration() {
-  return has_view(mpd_view) ? duration_seconds(mpd_view->mediaPresentationDuration()) : 0.0;
+  return has_view(mpd_view, __func__) ? duration_seconds(mpd_view->mediaPresentationDuration())
+                                      : 0.0;
 }
 
 int64_t CMPDtype_ex::get_availabilityStartTime() {
-  if (!has_view(mpd_view)) return 0;
+  if (!has_view(mpd_view, __func__)) return 0;
   return date_seconds(mpd_view->availabilityStartTime(), availabilityStartTime_present);
 }
 
 double CMPDtype_ex::get_minbufferTime() {
-  if (!has_view(mpd_view)) return 0.0;
+  if (!has_view(mpd_view, __func__)) return 0.0;
   if (mpd_view->minBufferTime().exists()) minBufferTime_present = 1;
   return duration_seconds(mpd_view->minBufferTime());
 }
 
 double CMPDtype_ex::get_minimumUpdatePeriod() {
-  if (!has_view(mpd_view) || !mpd_view->minimumUpdatePeriod().exists()) return 0.0;
+  if (!has_view(mpd_view, __func__) || !mpd_view->minimumUpdatePeriod().exists()) return 0.0;
   minimumUpdatePeriod_present = 1;
   const double seconds = duration_seconds(mpd_view->minimumUpdatePeriod());
   if (seconds >= kUpdatePeriodFloorSeconds || !mpd_view->timeShiftBufferDepth().exists())
@@ -303,28 +312,29 @@ double CMPDtype_ex::get_minimumUpdatePeriod() {
 }
 
 int64_t CMPDtype_ex::get_availabilityEndTime() {
-  if (!has_view(mpd_view)) return 0;
+  if (!has_view(mpd_view, __func__)) return 0;
   return date_seconds(mpd_view->availabilityEndTime(), availabilityEndTime_present);
 }
 
 int64_t CMPDtype_ex::get_publishTime() {
-  if (!has_view(mpd_view)) return 0;
+  if (!has_view(mpd_view, __func__)) return 0;
   return date_seconds(mpd_view->publishTime(), publishTime_present);
 }
 
 double CMPDtype_ex::get_maxsubsegDuration() {
-  if (!has_view(mpd_view)) return 0.0;
+  if (!has_view(mpd_view, __func__)) return 0.0;
   if (mpd_view->maxSubsegmentDuration().exists())
     return duration_seconds(mpd_view->maxSubsegmentDuration());
   return duration_seconds(mpd_view->maxSegmentDuration());
 }
 
 double CMPDtype_ex::get_timeShiftBufferDepth() {
-  return has_view(mpd_view) ? duration_seconds(mpd_view->timeShiftBufferDepth()) : 0.0;
+  return has_view(mpd_view, __func__) ? duration_seconds(mpd_view->timeShiftBufferDepth()) : 0.0;
 }
 
 double CMPDtype_ex::get_suggestedPresentationDelay() {
-  return has_view(mpd_view) ? duration_seconds(mpd_view->suggestedPresentationDelay()) : 0.0;
+  return has_view(mpd_view, __func__) ? duration_seconds(mpd_view->suggestedPresentationDelay())
+                                      : 0.0;
 }
 
 }  // namespace MPDSchema

@@ -19,6 +19,7 @@
 #include "mpd_parser/all_exceptions.h"
 #include "mpd_parser/model_budget.h"
 #include "mpd_parser/mpd.h"
+#include "mpd_parser/operation_names.h"
 #include "mpd_parser/parse_budget.h"
 #include "runtime/log.h"
 
@@ -72,38 +73,39 @@ enum class FailureRows {
 
 // Logs the exception in flight by its kind and gives the result it maps to. Rethrows a kind that
 // has no row.
-uint32_t log_failure(FailureRows rows) {
+uint32_t log_failure(FailureRows rows, const char* operation) {
   try {
     throw;
   } catch (const xmlbind::CXmlException& error) {
-    MPD_LOG_ERROR("Fail: %s\n", error.GetInfo().c_str());
+    MPD_LOG_ERROR_AS(operation, "Fail: %s\n", error.GetInfo().c_str());
   } catch (const xercesc::XMLException& error) {
     const char* file = error.getSrcFile() != nullptr ? error.getSrcFile() : "";
-    MPD_LOG_ERROR("Fail: %s %lld %s\n", file, static_cast<long long>(error.getSrcLine()),
-                  xmlbind::ToUtf8(error.getMessage()).c_str());
+    MPD_LOG_ERROR_AS(operation, "Fail: %s %lld %s\n", file,
+                     static_cast<long long>(error.getSrcLine()),
+                     xmlbind::ToUtf8(error.getMessage()).c_str());
   } catch (const xercesc::DOMException& error) {
-    MPD_LOG_ERROR("Fail %d %s\n", static_cast<int>(error.code),
-                  xmlbind::ToUtf8(error.getMessage()).c_str());
+    MPD_LOG_ERROR_AS(operation, "Fail %d %s\n", static_cast<int>(error.code),
+                     xmlbind::ToUtf8(error.getMessage()).c_str());
   } catch (const xmlbind::Exception& error) {
     if (rows == FailureRows::kLibrary) throw;
-    MPD_LOG_ERROR("Fail: %s\n", error.message().c_str());
+    MPD_LOG_ERROR_AS(operation, "Fail: %s\n", error.message().c_str());
   } catch (const std::exception& error) {
     if (rows == FailureRows::kLibrary) throw;
-    MPD_LOG_ERROR("Fail: %s\n", error.what());
+    MPD_LOG_ERROR_AS(operation, "Fail: %s\n", error.what());
   } catch (const MPDSchema::all_exceptions& error) {
     if (rows != FailureRows::kAll) throw;
-    MPD_LOG_ERROR("Fail: %s\n", (error.prefix + error.message).c_str());
+    MPD_LOG_ERROR_AS(operation, "Fail: %s\n", (error.prefix + error.message).c_str());
     if (error.message.find(kUnknownProfileText) != std::string::npos) return kProfileRefused;
   }
   return kParseFailed;
 }
 
 // Never throws: a failure while logging a failure is logged as unknown.
-uint32_t report_failure(FailureRows rows) noexcept {
+uint32_t report_failure(FailureRows rows, const char* operation) noexcept {
   try {
-    return log_failure(rows);
+    return log_failure(rows, operation);
   } catch (...) {
-    MPD_LOG_ERROR("unknow error\n");
+    MPD_LOG_ERROR_AS(operation, "unknow error\n");
     return kParseFailed;
   }
 }
@@ -145,7 +147,7 @@ uint32_t MPDParser::init() {
   try {
     zavdash::platform_holds().take(this);
   } catch (...) {
-    zavdash::report_failure(FailureRows::kLibrary);
+    zavdash::report_failure(FailureRows::kLibrary, __func__);
     return 0;
   }
   MPD_LOG_MAIN("init ok\n");
@@ -160,7 +162,7 @@ uint32_t MPDParser::parser(std::string& path) {
   try {
     return parse_file(path);
   } catch (...) {
-    return zavdash::report_failure(FailureRows::kAll);
+    return zavdash::report_failure(FailureRows::kAll, __func__);
   }
 }
 
@@ -177,7 +179,7 @@ uint32_t MPDParser::parse_file(const std::string& path) {
   ++document_loads;
   const auto mpd_elements = mpd_doc->MPD();
   if (!mpd_elements.exists()) {
-    MPD_LOG_ERROR("mpd Parser failed\n");
+    MPD_LOG_ERROR_AS(zavdash::kParserOperation, "mpd Parser failed\n");
     return zavdash::kParseFailed;
   }
   MPDSchema::CMPDtype view = mpd_elements.first();
@@ -196,7 +198,7 @@ uint32_t MPDParser::destory() {
     release_tree();
     zavdash::platform_holds().give_back(this);
   } catch (...) {
-    zavdash::report_failure(FailureRows::kAllButOwn);
+    zavdash::report_failure(FailureRows::kAllButOwn, __func__);
     return 0;
   }
   MPD_LOG_MAIN("destroy ok\n");
@@ -215,24 +217,24 @@ void MPDParser::release_tree() {
   mpd_ex = nullptr;
 }
 
-bool MPDParser::has_tree() const {
+bool MPDParser::has_tree(const char* operation) const {
   if (mpd_ex != nullptr) return true;
-  MPD_LOG_ERROR("error no mpd_ex pointer\n");
+  MPD_LOG_ERROR_AS(operation, "error no mpd_ex pointer\n");
   return false;
 }
 
 uint64_t MPDParser::get_miniupdatetime() const {
-  if (!has_tree() || mpd_ex->minimumUpdatePeriod_present == 0) return 0;
+  if (!has_tree(__func__) || mpd_ex->minimumUpdatePeriod_present == 0) return 0;
   return zavdash::whole_seconds<uint64_t>(std::ceil(mpd_ex->minimumUpdatePeriod_ex));
 }
 
 uint32_t MPDParser::get_minbuffertime() const {
-  if (!has_tree() || mpd_ex->minBufferTime_present == 0) return 0;
+  if (!has_tree(__func__) || mpd_ex->minBufferTime_present == 0) return 0;
   return zavdash::whole_seconds<uint32_t>(mpd_ex->minBufferTime_ex);
 }
 
 std::string MPDParser::get_location() const {
-  if (!has_tree() || mpd_ex->location_present == 0) return std::string();
+  if (!has_tree(__func__) || mpd_ex->location_present == 0) return std::string();
   return mpd_ex->location;
 }
 
@@ -247,15 +249,17 @@ int32_t MPDParser::is_specialDynamic() const {
 uint32_t MPDParser::get_mpdprofile() const { return mpd_ex != nullptr ? mpd_ex->profile_type : 0; }
 
 double MPDParser::get_maxSubsegDuration() const {
-  return has_tree() ? mpd_ex->maxSubsegDuration_ex : 0.0;
+  return has_tree(__func__) ? mpd_ex->maxSubsegDuration_ex : 0.0;
 }
 
 double MPDParser::get_timeShiftBufferDepth() const {
-  return has_tree() ? mpd_ex->timeShiftBufferDepth_ex : 0.0;
+  return has_tree(__func__) ? mpd_ex->timeShiftBufferDepth_ex : 0.0;
 }
 
-uint32_t MPDParser::get_custprofile() const { return has_tree() ? mpd_ex->cust_profile_type : 0; }
+uint32_t MPDParser::get_custprofile() const {
+  return has_tree(__func__) ? mpd_ex->cust_profile_type : 0;
+}
 
 int32_t MPDParser::has_SegmentTimeLine() const {
-  return has_tree() ? mpd_ex->has_segmentTimeline() : 0;
+  return has_tree(__func__) ? mpd_ex->has_segmentTimeline() : 0;
 }

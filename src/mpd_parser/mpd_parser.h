@@ -76,5 +76,5 @@ class MPDParser {
  private:
   uint32_t parse_file(const std::string& path);
   void release_tree();
-  bool has_tree() const;
+  bool has_tree(const char* operation) const;
 };

@@ -2,6 +2,7 @@
 
 #include "mpd_binding/mpd_elements.h"
 #include "mpd_parser/all_exceptions.h"
+#include "mpd_parser/operation_names.h"
 #include "mpd_parser/read_attribute.h"
 #include "runtime/log.h"
 
@@ -9,13 +10,15 @@ namespace MPDSchema {
 
 namespace {
 
+using zavdash::kMultiSegmentBaseInit;
+
 [[noreturn]] void refuse_duration_with_timeline() {
-  MPD_LOG_ERROR("duartion and time line exist same time\n");
+  MPD_LOG_ERROR_AS(kMultiSegmentBaseInit, "duartion and time line exist same time\n");
   throw all_exceptions("duration and time line is together\n");
 }
 
 [[noreturn]] void refuse_list_with_timeline() {
-  MPD_LOG_ERROR("segment list has timeline error\n");
+  MPD_LOG_ERROR_AS(kMultiSegmentBaseInit, "segment list has timeline error\n");
   throw all_exceptions("segment list has timeline error\n");
 }
 

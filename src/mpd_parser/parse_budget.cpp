@@ -1,6 +1,7 @@
 #include "mpd_parser/parse_budget.h"
 
 #include "mpd_parser/all_exceptions.h"
+#include "mpd_parser/operation_names.h"
 #include "runtime/log.h"
 
 namespace zavdash {
@@ -12,8 +13,9 @@ thread_local ParseBudget* t_active_budget = nullptr;
 constexpr char kBudgetSpent[] = "SegmentTimeline start time budget exhausted\n";
 
 [[noreturn]] void refuse_start_times(uint64_t count, uint64_t remaining) {
-  MPD_LOG_ERROR("start times %llu asked, %llu left\n", static_cast<unsigned long long>(count),
-                static_cast<unsigned long long>(remaining));
+  MPD_LOG_ERROR_AS(kSetStartTimes, "start times %llu asked, %llu left\n",
+                   static_cast<unsigned long long>(count),
+                   static_cast<unsigned long long>(remaining));
   throw MPDSchema::all_exceptions(kBudgetSpent);
 }
 

@@ -8,6 +8,7 @@
 #include "mpd_parser/dash_handle.h"
 #include "mpd_parser/model_budget.h"
 #include "mpd_parser/mpd_constants.h"
+#include "mpd_parser/operation_names.h"
 #include "mpd_parser/profiles.h"
 #include "mpd_parser/read_attribute.h"
 #include "runtime/log.h"
@@ -15,6 +16,8 @@
 namespace MPDSchema {
 
 namespace {
+
+using zavdash::kPeriodInit;
 
 bool contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
@@ -32,10 +35,11 @@ double duration_seconds(const Attribute& attribute) {
 bool has_refused_codec(const CAdaptationSetType& set, uint32_t index) {
   if (!set.codecs().exists()) return false;
   const std::string codecs = set.codecs().value();
-  MPD_LOG_INFO("check the codecs of the AdaptationSet\n");
-  MPD_LOG_INFO("AdaptationSet[%u] has codec %s.\n", index, codecs.c_str());
+  MPD_LOG_INFO_AS(kPeriodInit, "check the codecs of the AdaptationSet\n");
+  MPD_LOG_INFO_AS(kPeriodInit, "AdaptationSet[%u] has codec %s.\n", index, codecs.c_str());
   if (!contains(codecs, kRefusedCodecMarker)) return false;
-  MPD_LOG_MAIN("remove AdaptationSet[%u] which has codec %s.\n", index, codecs.c_str());
+  MPD_LOG_MAIN_AS(kPeriodInit, "remove AdaptationSet[%u] which has codec %s.\n", index,
+                  codecs.c_str());
   return true;
 }
 
@@ -45,7 +49,8 @@ bool has_undefined_hbbtv_property(const CAdaptationSetType& set, uint32_t index)
   for (const CPropertyDescriptorType property : set.EssentialProperty()) {
     const std::string scheme = property.schemeIdUri().value();
     if (scheme != SCHEME_HBBTV_UNDEFINED) continue;
-    MPD_LOG_MAIN("remove AdaptationSet[%u] which has schemeIdUri %s.\n", index, scheme.c_str());
+    MPD_LOG_MAIN_AS(kPeriodInit, "remove AdaptationSet[%u] which has schemeIdUri %s.\n", index,
+                    scheme.c_str());
     return true;
   }
   return false;
@@ -82,10 +87,10 @@ void CPeriodType_ex::read_xlink(const CPeriodType& view) {
   } else {
     xlink_actuate = XLINK_ON_REQUEST;
     if (actuate != XLINK_ACTUATE_ON_REQUEST)
-      MPD_LOG_MAIN("Period xlink actuate type is not exist, default onRequest.\n");
+      MPD_LOG_MAIN_AS(kPeriodInit, "Period xlink actuate type is not exist, default onRequest.\n");
   }
-  MPD_LOG_MAIN("Period xlink href is: %s, xlink actuate is: %d.\n", xlink_href.c_str(),
-               xlink_actuate);
+  MPD_LOG_MAIN_AS(kPeriodInit, "Period xlink href is: %s, xlink actuate is: %d.\n",
+                  xlink_href.c_str(), xlink_actuate);
 }
 
 // @duration is read before @start. In a dynamic presentation @start counts from the
@@ -93,7 +98,7 @@ void CPeriodType_ex::read_xlink(const CPeriodType& view) {
 void CPeriodType_ex::read_timing(const CPeriodType& view) {
   if (view.duration().exists()) {
     duration_time = duration_seconds(view.duration());
-    MPD_LOG_INFO("duration_time = %lf\n", duration_time);
+    MPD_LOG_INFO_AS(kPeriodInit, "duration_time = %lf\n", duration_time);
     duration_time_present = 1;
   }
   if (!view.start().exists()) return;
@@ -101,24 +106,24 @@ void CPeriodType_ex::read_timing(const CPeriodType& view) {
   start_time = mpd_dynamic != 0
                    ? xmlbind::MPD_Times::get_duration_seconds_for_start(&start, &avail_st)
                    : xmlbind::MPD_Times::get_duration_seconds(&start);
-  MPD_LOG_INFO("start_time = %lf\n", start_time);
+  MPD_LOG_INFO_AS(kPeriodInit, "start_time = %lf\n", start_time);
   start_time_present = 1;
 }
 
 void CPeriodType_ex::read_identity(const CPeriodType& view) {
   if (zavdash::read_attribute(view.id(), Id_Str, Id_present))
-    MPD_LOG_INFO("Id_Str = %s\n", Id_Str.c_str());
+    MPD_LOG_INFO_AS(kPeriodInit, "Id_Str = %s\n", Id_Str.c_str());
   const auto ancillary = view.ciAncillaryData();
   if (!ancillary.exists()) return;
   CI_present = 1;
   CI_Str += ancillary.first().bytes();
-  MPD_LOG_INFO("CI_Str = %s\n", CI_Str.c_str());
+  MPD_LOG_INFO_AS(kPeriodInit, "CI_Str = %s\n", CI_Str.c_str());
 }
 
 void CPeriodType_ex::read_segment_information(const CPeriodType& view) {
   segment_info = dash_static::dash_handle::get_segment_info_type(
       view.SegmentBase().exists(), view.SegmentList().exists(), view.SegmentTemplate().exists());
-  MPD_LOG_INFO("segment_info = %d\n", segment_info);
+  MPD_LOG_INFO_AS(kPeriodInit, "segment_info = %d\n", segment_info);
   const zavdash::SegmentViewsForgetter<CPeriodType_ex> forgetter(*this);
   if (segment_info == dash_enum::SEGMENT_INFO_BASE) {
     const CSegmentBaseType base = view.SegmentBase().first();
@@ -129,28 +134,28 @@ void CPeriodType_ex::read_segment_information(const CPeriodType& view) {
   } else if (segment_info == dash_enum::SEGMENT_INFO_TEMPLATE) {
     const CSegmentTemplateType segment = view.SegmentTemplate().first();
     segment_template.set_segmenttemplate_ptr(&segment);
-    timeline_flag = zavdash::read_timeline_flag(segment_template);
+    timeline_flag = zavdash::read_timeline_flag(segment_template, kPeriodInit);
   }
 }
 
 void CPeriodType_ex::read_adaptation_sets(const CPeriodType& view) {
   const auto sets = view.AdaptationSet();
   if (!sets.exists()) {
-    MPD_LOG_ERROR("empty MPD init\n");
+    MPD_LOG_ERROR_AS(kPeriodInit, "empty MPD init\n");
     if (xlink_present == 0) throw all_exceptions("empty MPD no need to init\n");
     return;
   }
   const size_t count = sets.count();
   if (count > zavdash::kMaxAdaptationSetsPerPeriod) {
-    MPD_LOG_ERROR("Period has %zu AdaptationSets, more than %zu\n", count,
-                  zavdash::kMaxAdaptationSetsPerPeriod);
+    MPD_LOG_ERROR_AS(kPeriodInit, "Period has %zu AdaptationSets, more than %zu\n", count,
+                     zavdash::kMaxAdaptationSetsPerPeriod);
     throw all_exceptions("too many AdaptationSets in a Period\n");
   }
   adaptation_sets.reserve(count);
   uint32_t index = 0;
   for (const CAdaptationSetType set : sets) {
     if (keeps_adaptation_set(set, index++)) {
-      zavdash::take_model_object("AdaptationSet");
+      zavdash::take_model_object("AdaptationSet", kPeriodInit);
       CAdaptationSetType_ex built;
       built.cust_profile_type = cust_profile_type;
       built.AdaptationSet_init(&set, AdaptationSetContext{cust_profile_type});
@@ -164,7 +169,7 @@ void CPeriodType_ex::read_adaptation_sets(const CPeriodType& view) {
 bool CPeriodType_ex::keeps_adaptation_set(const CAdaptationSetType& set, uint32_t index) const {
   if (set.profiles().exists()) {
     const std::string profiles = set.profiles().value();
-    MPD_LOG_MAIN("setup adaptation profile: %s \n", profiles.c_str());
+    MPD_LOG_MAIN_AS(kPeriodInit, "setup adaptation profile: %s \n", profiles.c_str());
     if (!zavdash::period_keeps_adaptation_set(cust_profile_type, profiles)) return false;
   }
   return !has_refused_codec(set, index) && !has_undefined_hbbtv_property(set, index);
@@ -178,27 +183,27 @@ void CPeriodType_ex::take_start_from_segment_list(const CAdaptationSetType_ex& s
       if (representation.list_real_duration_exists == 0 ||
           representation.list_startNumber_exists == 0)
         continue;
-      MPD_LOG_INFO(
-          "dynamic case -- segment_list has duration and starttime, compute the real "
-          "starttime for this period ... \n");
+      MPD_LOG_INFO_AS(kPeriodInit,
+                      "dynamic case -- segment_list has duration and starttime, compute the real "
+                      "starttime for this period ... \n");
       start_time_present = 1;
       start_time = static_cast<double>(uint64_t{representation.list_real_duration} *
                                        representation.list_startNumber);
-      MPD_LOG_MAIN("period reference new start time is %lf ... \n", start_time);
+      MPD_LOG_MAIN_AS(kPeriodInit, "period reference new start time is %lf ... \n", start_time);
       return;
     }
   }
-  MPD_LOG_INFO("period NO reference start time ... \n");
+  MPD_LOG_INFO_AS(kPeriodInit, "period NO reference start time ... \n");
 }
 
 void CPeriodType_ex::read_preselections(const CPeriodType& view) {
   const auto children = view.Preselection();
   if (!children.exists()) {
-    MPD_LOG_ERROR("no preselection\n");
+    MPD_LOG_ERROR_AS(kPeriodInit, "no preselection\n");
     return;
   }
   for (const CPreselectionType child : children) {
-    zavdash::take_model_object("Preselection");
+    zavdash::take_model_object("Preselection", kPeriodInit);
     CPreselectionType_ex preselection;
     preselection.Preselection_init(&child);
     preselections.push_back(std::move(preselection));

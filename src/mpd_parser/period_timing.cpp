@@ -1,5 +1,6 @@
 #include "mpd_parser/period_timing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "mpd_parser/model_budget.h"
 #include "mpd_parser/mpd.h"
 #include "mpd_parser/mpd_times.h"
+#include "mpd_parser/operation_names.h"
 #include "runtime/log.h"
 
 namespace zavdash {
@@ -66,6 +68,7 @@ class PeriodBuilding {
   void derive_start(size_t i, const char* refusal);
   double derive_duration(size_t i);
   double last_of_several_duration(size_t i) const;
+  double rest_of_presentation(size_t i) const;
   double duration_from_following(size_t i);
   double duration_before_later_start(size_t i, double sum);
   const PlainTiming& plain(size_t i);
@@ -89,7 +92,7 @@ PeriodBuilding::PeriodBuilding(CMPDtype_ex& mpd, bool total_from_update_period)
   const auto periods = mpd.mpd_view->Period();
   const size_t count = periods.count();
   if (count > kMaxPeriodsPerMpd) {
-    MPD_LOG_ERROR("MPD has %zu Periods, more than %zu\n", count, kMaxPeriodsPerMpd);
+    MPD_LOG_ERROR_AS(kMpdInit, "MPD has %zu Periods, more than %zu\n", count, kMaxPeriodsPerMpd);
     throw all_exceptions("too many Periods in an MPD\n");
   }
   views_.reserve(count);
@@ -104,31 +107,31 @@ PeriodBuilding::PeriodBuilding(CMPDtype_ex& mpd, bool total_from_update_period)
 // its duration as for a Period with only a start.
 void PeriodBuilding::run() {
   const size_t count = views_.size();
-  MPD_LOG_INFO("the period count == %u ... \n", static_cast<unsigned>(count));
+  MPD_LOG_INFO_AS(kMpdInit, "the period count == %u ... \n", static_cast<unsigned>(count));
   bool reexamine = false;
   for (size_t i = 0; i < count;) {
-    MPD_LOG_INFO("the period [%d] ... \n", static_cast<int>(i));
+    MPD_LOG_INFO_AS(kMpdInit, "the period [%d] ... \n", static_cast<int>(i));
     previous_start_ = i == 0 ? kNotSet : mpd_.periods[i - 1].get_start_time();
     previous_duration_ = i == 0 ? kNotSet : mpd_.periods[i - 1].get_duration_time();
-    MPD_LOG_MAIN("the previous period start_time = %lf, duration = %lf\n", previous_start_,
-                 previous_duration_);
+    MPD_LOG_MAIN_AS(kMpdInit, "the previous period start_time = %lf, duration = %lf\n",
+                    previous_start_, previous_duration_);
     if (!reexamine) build(i);
     reexamine = !resolve(i);
     if (reexamine) continue;
-    MPD_LOG_MAIN("the current period[%u] start_time = %lf, duration = %lf\n",
-                 static_cast<unsigned>(i), mpd_.periods[i].get_start_time(),
-                 mpd_.periods[i].get_duration_time());
+    MPD_LOG_MAIN_AS(kMpdInit, "the current period[%u] start_time = %lf, duration = %lf\n",
+                    static_cast<unsigned>(i), mpd_.periods[i].get_start_time(),
+                    mpd_.periods[i].get_duration_time());
     ++i;
   }
   if (mpd_.periods.size() != count) {
-    MPD_LOG_ERROR("vector number error\n");
+    MPD_LOG_ERROR_AS(kMpdInit, "vector number error\n");
     throw all_exceptions(
         "period_prepare this start time does not equal to previow start+duration\n");
   }
 }
 
 void PeriodBuilding::build(size_t i) {
-  take_model_object("Period");
+  take_model_object("Period", kMpdInit);
   CPeriodType_ex period;
   period.cust_profile_type = mpd_.cust_profile_type;
   period.mpd_dynamic = mpd_.dynamic == CMPDtype_ex::MPD_DYNAMIC ? 1 : 0;
@@ -149,8 +152,9 @@ void PeriodBuilding::refuse_static_segment_base_depth(size_t i) const {
   if (mpd_.dynamic != CMPDtype_ex::MPD_STATIC) return;
   const CPeriodType_ex& period = mpd_.periods[i];
   if (asks_time_shift_depth(period.segment_info, period.segment_base)) {
-    MPD_LOG_ERROR("static case, period[%d] segmentBase and timeshiftDepth all exist!!!\n",
-                  static_cast<int>(i));
+    MPD_LOG_ERROR_AS(kMpdInit,
+                     "static case, period[%d] segmentBase and timeshiftDepth all exist!!!\n",
+                     static_cast<int>(i));
     throw all_exceptions("MPD format is error -- <-1> --\n");
   }
   for (size_t j = 0; j < period.adaptation_sets.size(); ++j)
@@ -162,19 +166,19 @@ void PeriodBuilding::refuse_set_segment_base_depth(size_t i, size_t j,
   const int p = static_cast<int>(i);
   const int a = static_cast<int>(j);
   if (asks_time_shift_depth(set.segment_info, set.segment_base)) {
-    MPD_LOG_ERROR(
-        "static case, period[%d]-adaptationSet[%d] segmentBase and timeshiftDepth all "
-        "exist!!!\n",
-        p, a);
+    MPD_LOG_ERROR_AS(kMpdInit,
+                     "static case, period[%d]-adaptationSet[%d] segmentBase and timeshiftDepth all "
+                     "exist!!!\n",
+                     p, a);
     throw all_exceptions("MPD format is error -- <-2> --\n");
   }
   for (size_t k = 0; k < set.representations.size(); ++k) {
     const MPDSchema::CRepresentationType_ex& representation = set.representations[k];
     if (!asks_time_shift_depth(representation.segment_info, representation.segment_base)) continue;
-    MPD_LOG_ERROR(
-        "static case, period[%d]-adaptationSet[%d]-representation[%d] segmentBase and "
-        "timeshiftDepth all exist!!!\n",
-        p, a, static_cast<int>(k));
+    MPD_LOG_ERROR_AS(kMpdInit,
+                     "static case, period[%d]-adaptationSet[%d]-representation[%d] segmentBase and "
+                     "timeshiftDepth all exist!!!\n",
+                     p, a, static_cast<int>(k));
     throw all_exceptions("MPD format is error -- <-3> --\n");
   }
 }
@@ -201,32 +205,32 @@ bool PeriodBuilding::resolve(size_t i) {
 }
 
 void PeriodBuilding::start_after_previous(size_t i) {
-  MPD_LOG_INFO("the period only duration exist ... \n");
+  MPD_LOG_INFO_AS(kMpdInit, "the period only duration exist ... \n");
   derive_start(i, "MPD format is error -- <2> --\n");
   const CPeriodType_ex& period = mpd_.periods[i];
-  MPD_LOG_MAIN("period[%d] set start time(%lf) [present_flag == %s]... \n", static_cast<int>(i),
-               period.start_time, flag_text(period.start_present()));
+  MPD_LOG_MAIN_AS(kMpdInit, "period[%d] set start time(%lf) [present_flag == %s]... \n",
+                  static_cast<int>(i), period.start_time, flag_text(period.start_present()));
 }
 
 void PeriodBuilding::start_before_duration(size_t i) {
-  MPD_LOG_INFO("the period start&duration not exist ... \n");
+  MPD_LOG_INFO_AS(kMpdInit, "the period start&duration not exist ... \n");
   derive_start(i, "MPD format is error -- <8> --\n");
   const CPeriodType_ex& period = mpd_.periods[i];
-  MPD_LOG_INFO("period[%d] set start time(%lf) [present_flag == %s]... \n", static_cast<int>(i),
-               period.start_time, flag_text(period.start_present()));
-  MPD_LOG_MAIN(
-      "period[%d] can not calculate start or duration, we should rollback to calculate "
-      "again... \n",
-      static_cast<int>(i));
+  MPD_LOG_INFO_AS(kMpdInit, "period[%d] set start time(%lf) [present_flag == %s]... \n",
+                  static_cast<int>(i), period.start_time, flag_text(period.start_present()));
+  MPD_LOG_MAIN_AS(kMpdInit,
+                  "period[%d] can not calculate start or duration, we should rollback to calculate "
+                  "again... \n",
+                  static_cast<int>(i));
 }
 
 void PeriodBuilding::duration_after_start(size_t i) {
-  MPD_LOG_INFO("the period only start exist ... \n");
+  MPD_LOG_INFO_AS(kMpdInit, "the period only start exist ... \n");
   CPeriodType_ex& period = mpd_.periods[i];
   period.duration_time = derive_duration(i);
   period.set_duration_present();
-  MPD_LOG_INFO("period[%d] set duration time(%lf) [present_flag == %s]... \n", static_cast<int>(i),
-               period.duration_time, flag_text(period.duration_present()));
+  MPD_LOG_INFO_AS(kMpdInit, "period[%d] set duration time(%lf) [present_flag == %s]... \n",
+                  static_cast<int>(i), period.duration_time, flag_text(period.duration_present()));
 }
 
 double PeriodBuilding::previous_end() const { return previous_start_ + previous_duration_; }
@@ -234,11 +238,12 @@ double PeriodBuilding::previous_end() const { return previous_start_ + previous_
 // Starts and durations are written in decimal and held in binary, so that a Period that starts
 // exactly where the one before ends may differ from that sum in its last bits.
 void PeriodBuilding::check_join(size_t i) const {
-  MPD_LOG_MAIN("the period start & duration exist ... \n");
+  MPD_LOG_MAIN_AS(kMpdInit, "the period start & duration exist ... \n");
   if (i == 0) return;
   const double gap = std::fabs(previous_end() - mpd_.periods[i].get_start_time());
   if (gap < kPeriodJoinToleranceSeconds) return;
-  MPD_LOG_ERROR("period[%d] start time != previow start+duration\n", static_cast<int>(i));
+  MPD_LOG_ERROR_AS(kMpdInit, "period[%d] start time != previow start+duration\n",
+                   static_cast<int>(i));
   throw all_exceptions("MPD format is error -- <1> --\n");
 }
 
@@ -247,8 +252,9 @@ void PeriodBuilding::derive_start(size_t i, const char* refusal) {
   if (i == 0) {
     period.start_time = 0.0;
   } else if (previous_start_ == kNotSet || previous_duration_ == kNotSet) {
-    MPD_LOG_ERROR("period[%d] no pre duration or pre start to caculate this start time\n",
-                  static_cast<int>(i));
+    MPD_LOG_ERROR_AS(kMpdInit,
+                     "period[%d] no pre duration or pre start to caculate this start time\n",
+                     static_cast<int>(i));
     throw all_exceptions(refusal);
   } else {
     period.start_time = previous_end();
@@ -260,31 +266,41 @@ double PeriodBuilding::derive_duration(size_t i) {
   const size_t count = views_.size();
   if (count == 1) {
     if (mpd_.mpd_total_time == kNotSet) refuse_without_total("MPD format is error -- <3> --\n", i);
-    if (total_from_update_period_) mpd_.periods[i].duration_from_total = 1;
-    return mpd_.mpd_total_time;
+    if (type_dynamic_) {
+      if (total_from_update_period_) mpd_.periods[i].duration_from_total = 1;
+      return mpd_.mpd_total_time;
+    }
+    return rest_of_presentation(i);
   }
   if (i == count - 1) return last_of_several_duration(i);
   return duration_from_following(i);
 }
 
 void PeriodBuilding::refuse_without_total(const char* text, size_t index) const {
-  MPD_LOG_ERROR("the last period[%d] no duration and mediaPresentationDuration Error\n",
-                static_cast<int>(index));
+  MPD_LOG_ERROR_AS(kMpdInit,
+                   "the last period[%d] no duration and mediaPresentationDuration Error\n",
+                   static_cast<int>(index));
   throw all_exceptions(text);
+}
+
+// A static presentation ends at its total time, so an open-ended Period runs from its start to
+// there; one that starts at or after the end has no media.
+double PeriodBuilding::rest_of_presentation(size_t i) const {
+  return std::max(0.0, mpd_.mpd_total_time - mpd_.periods[i].get_start_time());
 }
 
 // A live presentation's last Period lasts beyond its total time by the average whole-second
 // length of the Periods before it.
 double PeriodBuilding::last_of_several_duration(size_t i) const {
   if (mpd_.mpd_total_time == kNotSet) refuse_without_total("MPD format is error -- <3>' --\n", i);
-  if (!type_dynamic_) return mpd_.mpd_total_time - mpd_.periods[i].get_start_time();
+  if (!type_dynamic_) return rest_of_presentation(i);
   uint64_t sum = 0;
   for (size_t k = i; k-- > 0;)
     sum = whole_seconds(static_cast<double>(sum) + mpd_.periods[k].get_duration_time());
   const uint64_t earlier_periods = i;  // at least one, as this is the last of several
   const uint64_t average_s = earlier_periods != 0 ? sum / earlier_periods : 0;
   const double duration = static_cast<double>(average_s) + mpd_.mpd_total_time;
-  MPD_LOG_MAIN("The last period fake duration is (%f)\n", duration);
+  MPD_LOG_MAIN_AS(kMpdInit, "The last period fake duration is (%f)\n", duration);
   return duration;
 }
 
@@ -294,18 +310,21 @@ double PeriodBuilding::duration_from_following(size_t i) {
   const double start = mpd_.periods[i].get_start_time();
   const PlainTiming& next = plain(i + 1);
   if (next.start) {
-    MPD_LOG_MAIN("next period[%d]start_time = %lf\n", static_cast<int>(i + 1), *next.start);
+    MPD_LOG_MAIN_AS(kMpdInit, "next period[%d]start_time = %lf\n", static_cast<int>(i + 1),
+                    *next.start);
     return *next.start - start;
   }
   if (!next.duration) {
-    MPD_LOG_ERROR("period[%d] the next period no duration and start Error\n", static_cast<int>(i));
+    MPD_LOG_ERROR_AS(kMpdInit, "period[%d] the next period no duration and start Error\n",
+                     static_cast<int>(i));
     throw all_exceptions("MPD format is error -- <4> --\n");
   }
-  MPD_LOG_MAIN("next period[%d]duration_time = %lf\n", static_cast<int>(i + 1), *next.duration);
+  MPD_LOG_MAIN_AS(kMpdInit, "next period[%d]duration_time = %lf\n", static_cast<int>(i + 1),
+                  *next.duration);
   if (i + 2 < views_.size()) return duration_before_later_start(i, *next.duration);
   if (mpd_.mpd_total_time == kNotSet) {
-    MPD_LOG_ERROR("the last period[%d] no mediaPresentationDuration Error\n",
-                  static_cast<int>(i + 1));
+    MPD_LOG_ERROR_AS(kMpdInit, "the last period[%d] no mediaPresentationDuration Error\n",
+                     static_cast<int>(i + 1));
     throw all_exceptions("MPD format is error -- <5> --\n");
   }
   return mpd_.mpd_total_time - *next.duration - start;
@@ -315,24 +334,26 @@ double PeriodBuilding::duration_before_later_start(size_t i, double sum) {
   const double start = mpd_.periods[i].get_start_time();
   int summed = 1;
   for (size_t j = i + 2; j < views_.size(); ++j) {
-    MPD_LOG_INFO("sum_duration (%lf)\n", sum);
+    MPD_LOG_INFO_AS(kMpdInit, "sum_duration (%lf)\n", sum);
     const PlainTiming& later = plain(j);
     if (later.start) {
-      MPD_LOG_MAIN("next2period[%d]start_time = %lf\n", static_cast<int>(j), *later.start);
+      MPD_LOG_MAIN_AS(kMpdInit, "next2period[%d]start_time = %lf\n", static_cast<int>(j),
+                      *later.start);
       return (*later.start - sum) - start;
     }
     if (!later.duration) {
-      MPD_LOG_ERROR("period[%d] the next-next period no duration and start Error\n",
-                    static_cast<int>(i));
+      MPD_LOG_ERROR_AS(kMpdInit, "period[%d] the next-next period no duration and start Error\n",
+                       static_cast<int>(i));
       throw all_exceptions("MPD format is error -- <6> --\n");
     }
-    MPD_LOG_MAIN("next2period[%d]duration_time = %lf\n", static_cast<int>(j), *later.duration);
+    MPD_LOG_MAIN_AS(kMpdInit, "next2period[%d]duration_time = %lf\n", static_cast<int>(j),
+                    *later.duration);
     sum += *later.duration;
     ++summed;
   }
   if (mpd_.mpd_total_time == kNotSet) {
-    MPD_LOG_ERROR("period[%d] the left period no duration Error[count == %d]\n",
-                  static_cast<int>(i), summed);
+    MPD_LOG_ERROR_AS(kMpdInit, "period[%d] the left period no duration Error[count == %d]\n",
+                     static_cast<int>(i), summed);
     throw all_exceptions("MPD format is error -- <7> --\n");
   }
   return mpd_.mpd_total_time - sum - start;

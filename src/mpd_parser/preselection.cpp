@@ -3,12 +3,15 @@
 #include "mpd_binding/errors.h"
 #include "mpd_binding/mpd_elements.h"
 #include "mpd_binding/values.h"
+#include "mpd_parser/operation_names.h"
 #include "mpd_parser/read_attribute.h"
 #include "runtime/log.h"
 
 namespace MPDSchema {
 
 namespace {
+
+using zavdash::kPreselectionInit;
 
 // The first descriptor of `children`: whether there is one, and its @value when it has one.
 template <typename Children>
@@ -55,7 +58,7 @@ void CPreselectionType_ex::read_tag(const CPreselectionType& view) {
     tag = xmlbind::ParseUnsigned32(attribute->getValue());
     tag_present = 1;
   } catch (const xmlbind::Exception&) {
-    MPD_LOG_INFO("Preselection tag is not a number, ignored\n");
+    MPD_LOG_INFO_AS(kPreselectionInit, "Preselection tag is not a number, ignored\n");
   }
 }
 

@@ -5,6 +5,7 @@
 #include "mpd_parser/all_exceptions.h"
 #include "mpd_parser/dash_enum.h"
 #include "mpd_parser/mpd_constants.h"
+#include "mpd_parser/operation_names.h"
 #include "runtime/log.h"
 
 namespace zavdash {
@@ -39,7 +40,8 @@ uint32_t mpeg_profile(const std::string& profiles, bool& recognised) {
       return profile.code;
     }
   }
-  MPD_LOG_INFO("dash profile unrecognized, default iso_main(then check customer profile) ... \n");
+  MPD_LOG_INFO_AS(
+      kMpdInit, "dash profile unrecognized, default iso_main(then check customer profile) ... \n");
   recognised = false;
   return dash_enum::PROFILE_TYPE_ISO_MAIN;
 }
@@ -60,7 +62,7 @@ bool dvb_extended_profile(const std::string& profiles, RecognisedProfiles& resul
 // The DASH-IF guidelines profile counts only beside another profile.
 uint32_t dash_if_customer_profile(const std::string& profiles) {
   if (profiles.find(',') == std::string::npos) {
-    MPD_LOG_ERROR("only contain dash_if, not support \n");
+    MPD_LOG_ERROR_AS(kMpdInit, "only contain dash_if, not support \n");
     throw MPDSchema::all_exceptions("unknow profile[dash_if], notify parser error\n");
   }
   return dash_enum::CUST_PROFILE_DASH_IF;
@@ -101,14 +103,14 @@ bool period_keeps_adaptation_set(uint32_t cust_profile_type, const std::string& 
       if (contains(profiles, PROFILE_DVB_DASH_2014) || contains(profiles, PROFILE_DVB_EXT_LIVE) ||
           contains(profiles, PROFILE_DVB_EXT_ON_DEMAND))
         return true;
-      MPD_LOG_MAIN("remove adp %s \n", profiles.c_str());
+      MPD_LOG_MAIN_AS(kPeriodInit, "remove adp %s \n", profiles.c_str());
       return false;
     case dash_enum::CUST_PROFILE_DASH_IF:
-      MPD_LOG_MAIN("period_init customer_profile customer_dash_if\n");
+      MPD_LOG_MAIN_AS(kPeriodInit, "period_init customer_profile customer_dash_if\n");
       if (contains(profiles, PROFILE_DVB_EXT_LIVE) || contains(profiles, PROFILE_HBBTV_LIVE_2012) ||
           contains(profiles, PROFILE_DVB_EXT_ON_DEMAND) || !contains(profiles, PROFILE_DASH_IF_264))
         return true;
-      MPD_LOG_MAIN("avoid to setup adaptation in customer_dash_if\n");
+      MPD_LOG_MAIN_AS(kPeriodInit, "avoid to setup adaptation in customer_dash_if\n");
       return false;
     default:
       return true;

@@ -3,12 +3,15 @@
 #include "mpd_binding/mpd_elements.h"
 #include "mpd_parser/all_exceptions.h"
 #include "mpd_parser/dash_handle.h"
+#include "mpd_parser/operation_names.h"
 #include "mpd_parser/read_attribute.h"
 #include "runtime/log.h"
 
 namespace MPDSchema {
 
 namespace {
+
+using zavdash::kRepresentationInit;
 
 using dash_static::dash_handle;
 
@@ -32,15 +35,16 @@ void read_segment_list(CRepresentationType_ex& rep, const CRepresentationType& v
     if (list.timescale_ex == 0) throw all_exceptions("segment_list.timescale_ex 0\n");
     rep.list_real_duration = list.duration_ex / list.timescale_ex;
     rep.list_real_duration_exists = 1;
-    MPD_LOG_INFO(
-        "segment list list_real_duration = %u, duration_ex = %u,  "
-        "timescale_ex = %u \n",
-        rep.list_real_duration, list.duration_ex, list.timescale_ex);
+    MPD_LOG_INFO_AS(kRepresentationInit,
+                    "segment list list_real_duration = %u, duration_ex = %u,  "
+                    "timescale_ex = %u \n",
+                    rep.list_real_duration, list.duration_ex, list.timescale_ex);
   }
   if (list.startNumber_exists != 0) {
     rep.list_startNumber = list.startNumber_ex;
     rep.list_startNumber_exists = 1;
-    MPD_LOG_INFO("segment list list_startNumber = %u \n", rep.list_startNumber);
+    MPD_LOG_INFO_AS(kRepresentationInit, "segment list list_startNumber = %u \n",
+                    rep.list_startNumber);
   }
 }
 
@@ -57,7 +61,7 @@ void read_segment_information(CRepresentationType_ex& rep, const CRepresentation
     case dash_enum::SEGMENT_INFO_TEMPLATE: {
       const CSegmentTemplateType child = view.SegmentTemplate().first();
       rep.segment_template.set_segmenttemplate_ptr(&child);
-      rep.timeline_flag = zavdash::read_timeline_flag(rep.segment_template);
+      rep.timeline_flag = zavdash::read_timeline_flag(rep.segment_template, kRepresentationInit);
       break;
     }
     default:
@@ -76,13 +80,13 @@ void read_attributes(CRepresentationType_ex& rep, const CRepresentationType& vie
 void read_representation(CRepresentationType_ex& rep, const CRepresentationType& view, int index) {
   rep.segment_info = dash_handle::get_segment_info_type(
       view.SegmentBase().exists(), view.SegmentList().exists(), view.SegmentTemplate().exists());
-  MPD_LOG_INFO("segment_info = %d\n", static_cast<int>(rep.segment_info));
+  MPD_LOG_INFO_AS(kRepresentationInit, "segment_info = %d\n", static_cast<int>(rep.segment_info));
   read_segment_information(rep, view);
   rep.content_type_ex = dash_handle::get_content_type_by_mime(rep.mime_type);
   read_attributes(rep, view);
   rep.rep_index = index;
-  MPD_LOG_INFO("content_type_ex = %d bandwidth_ex = %u id_ex = %s\n",
-               static_cast<int>(rep.content_type_ex), rep.bandwidth_ex, rep.id_ex.c_str());
+  MPD_LOG_INFO_AS(kRepresentationInit, "content_type_ex = %d bandwidth_ex = %u id_ex = %s\n",
+                  static_cast<int>(rep.content_type_ex), rep.bandwidth_ex, rep.id_ex.c_str());
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include "mpd_binding/mpd_elements.h"
 #include "mpd_binding/tree_operations.h"
 #include "mpd_parser/mpd_times.h"
+#include "mpd_parser/operation_names.h"
 #include "mpd_parser/read_attribute.h"
 #include "runtime/log.h"
 
 namespace MPDSchema {
 
 namespace {
+
+using zavdash::kSegmentBaseInit;
 
 // Writes the attribute of `other` into `node` when `other` has it; with `fill` only where the
 // own element lacks it.
@@ -54,8 +57,8 @@ void CSegmentBaseType_ex::read_initialisation(const CSegmentBaseType& view) {
   zavdash::read_attribute(initialisation.sourceURL(), Initialisation_ex, Initialisation_url_exists);
   zavdash::read_attribute(initialisation.range(), Initialisation_byteRange_ex,
                           Initialisation_byteRange_exists);
-  MPD_LOG_INFO("Initialisation_ex = %s, Initialisation_byteRange_ex = %s \n",
-               Initialisation_ex.c_str(), Initialisation_byteRange_ex.c_str());
+  MPD_LOG_INFO_AS(kSegmentBaseInit, "Initialisation_ex = %s, Initialisation_byteRange_ex = %s \n",
+                  Initialisation_ex.c_str(), Initialisation_byteRange_ex.c_str());
 }
 
 void CSegmentBaseType_ex::read_representation_index(const CSegmentBaseType& view) {
@@ -66,8 +69,9 @@ void CSegmentBaseType_ex::read_representation_index(const CSegmentBaseType& view
                           RepresentationIndex_url_exists);
   zavdash::read_attribute(index.range(), RepresentationIndex_byteRange_ex,
                           RepresentationIndex_byteRange_exists);
-  MPD_LOG_INFO("RepresentationIndex_ex = %s, RepresentationIndex_byteRange_ex = %s\n",
-               RepresentationIndex_ex.c_str(), RepresentationIndex_byteRange_ex.c_str());
+  MPD_LOG_INFO_AS(kSegmentBaseInit,
+                  "RepresentationIndex_ex = %s, RepresentationIndex_byteRange_ex = %s\n",
+                  RepresentationIndex_ex.c_str(), RepresentationIndex_byteRange_ex.c_str());
 }
 
 bool CSegmentBaseType_ex::initialisation_is_url_source() const {

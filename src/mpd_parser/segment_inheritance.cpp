@@ -6,11 +6,17 @@
 #include "mpd_parser/adaptation_set.h"
 #include "mpd_parser/dash_enum.h"
 #include "mpd_parser/dash_handle.h"
+#include "mpd_parser/operation_names.h"
 #include "mpd_parser/representation.h"
 #include "mpd_parser/url_template.h"
 #include "runtime/log.h"
 
 namespace {
+
+using zavdash::kMergeMultiSegmentBase;
+using zavdash::kMergeSegmentBase;
+using zavdash::kMergeSegmentInfo;
+using zavdash::kMergeSegmentTemplate;
 
 using MPDSchema::CMultipleSegmentBaseType_ex;
 using MPDSchema::CSegmentBaseType_ex;
@@ -132,34 +138,36 @@ void overwrite_child(Object& upper, const Object& lower, const ChildMembers<Obje
 
 void log_base_values(const CSegmentBaseType_ex& to, bool fill) {
   const int mode = fill ? 1 : 0;
-  MPD_LOG_INFO("%d  indexRangeExact_ex %d indexRange_ex = %s timescale_ex = %d\n", mode,
-               to.indexRangeExact_ex ? 1 : 0, to.indexRange_ex.c_str(),
-               static_cast<int>(to.timescale_ex));
-  MPD_LOG_INFO(
-      "%d presentationTimeOffset_ex = %llu timeShiftBufferDepth_ex = "
-      "%lf Initialisation_ex = %s "
-      "Initialisation_byteRange_ex %s\n",
-      mode, static_cast<unsigned long long>(to.presentationTimeOffset_ex),
-      to.timeShiftBufferDepth_ex, to.Initialisation_ex.c_str(),
-      to.Initialisation_byteRange_ex.c_str());
-  MPD_LOG_INFO("%d RepresentationIndex_ex = %s, RepresentationIndex_byteRange_ex = %s\n", mode,
-               to.RepresentationIndex_ex.c_str(), to.RepresentationIndex_byteRange_ex.c_str());
+  MPD_LOG_INFO_AS(
+      kMergeSegmentBase, "%d  indexRangeExact_ex %d indexRange_ex = %s timescale_ex = %d\n", mode,
+      to.indexRangeExact_ex ? 1 : 0, to.indexRange_ex.c_str(), static_cast<int>(to.timescale_ex));
+  MPD_LOG_INFO_AS(kMergeSegmentBase,
+                  "%d presentationTimeOffset_ex = %llu timeShiftBufferDepth_ex = "
+                  "%lf Initialisation_ex = %s "
+                  "Initialisation_byteRange_ex %s\n",
+                  mode, static_cast<unsigned long long>(to.presentationTimeOffset_ex),
+                  to.timeShiftBufferDepth_ex, to.Initialisation_ex.c_str(),
+                  to.Initialisation_byteRange_ex.c_str());
+  MPD_LOG_INFO_AS(kMergeSegmentBase,
+                  "%d RepresentationIndex_ex = %s, RepresentationIndex_byteRange_ex = %s\n", mode,
+                  to.RepresentationIndex_ex.c_str(), to.RepresentationIndex_byteRange_ex.c_str());
 }
 
 void log_multi_values(const CMultipleSegmentBaseType_ex& to, bool fill) {
-  MPD_LOG_INFO(
-      "%d duration_ex = %d startNumber_ex = %d BitstreamSwitching_ex = %s "
-      "BitstreamSwitching_byteRange_ex=%s\n",
-      fill ? 1 : 0, static_cast<int>(to.duration_ex), static_cast<int>(to.startNumber_ex),
-      to.BitstreamSwitching_ex.c_str(), to.BitstreamSwitching_byteRange_ex.c_str());
+  MPD_LOG_INFO_AS(kMergeMultiSegmentBase,
+                  "%d duration_ex = %d startNumber_ex = %d BitstreamSwitching_ex = %s "
+                  "BitstreamSwitching_byteRange_ex=%s\n",
+                  fill ? 1 : 0, static_cast<int>(to.duration_ex),
+                  static_cast<int>(to.startNumber_ex), to.BitstreamSwitching_ex.c_str(),
+                  to.BitstreamSwitching_byteRange_ex.c_str());
 }
 
 void log_template_values(const CSegmentTemplateType_ex& to, bool fill) {
-  MPD_LOG_INFO(
-      "%d bistreamswitch_ex = %s index_ex %s initialisation_ex %s "
-      "media_ex %s\n",
-      fill ? 1 : 0, to.bistreamswitch_ex.c_str(), to.index_ex.c_str(), to.initialisation_ex.c_str(),
-      to.media_ex.c_str());
+  MPD_LOG_INFO_AS(kMergeSegmentTemplate,
+                  "%d bistreamswitch_ex = %s index_ex %s initialisation_ex %s "
+                  "media_ex %s\n",
+                  fill ? 1 : 0, to.bistreamswitch_ex.c_str(), to.index_ex.c_str(),
+                  to.initialisation_ex.c_str(), to.media_ex.c_str());
 }
 
 void fill_segment_base(const CSegmentBaseType_ex& upper, CSegmentBaseType_ex& lower) {
@@ -206,9 +214,9 @@ void overwrite_segment_template(CSegmentTemplateType_ex& upper,
   log_template_values(upper, false);
 }
 
-bool refuse_null(const void* pre, const void* next) {
+bool refuse_null(const void* pre, const void* next, const char* operation) {
   if (pre != nullptr && next != nullptr) return false;
-  MPD_LOG_ERROR("no pre or next to merge\n");
+  MPD_LOG_ERROR_AS(operation, "no pre or next to merge\n");
   return true;
 }
 
@@ -464,7 +472,7 @@ bool complete_representation(InheritanceLevel& level, MPDSchema::CRepresentation
   }
   const RepStep step = representation_step(level, rep);
   if (step.merge == RepMerge::kUnrecognised) {
-    MPD_LOG_ERROR("segment type is not recognized(Assert) ... \n");
+    MPD_LOG_ERROR_AS(kMergeSegmentInfo, "segment type is not recognized(Assert) ... \n");
     return false;
   }
   run_representation_merge(step.merge, level, rep);
@@ -504,10 +512,10 @@ bool inherit_for_representation(MPDSchema::CAdaptationSetType_ex& set_object,
   }
   const uint32_t level = complete_set_from_period(set_object, period);
   if (level == kOwnLevel) {
-    MPD_LOG_ERROR("segment type is not recognized(Assert) ... \n");
+    MPD_LOG_ERROR_AS(kMergeSegmentInfo, "segment type is not recognized(Assert) ... \n");
     return false;
   }
-  MPD_LOG_MAIN("pos = %d\n", static_cast<int>(level));
+  MPD_LOG_MAIN_AS(kMergeSegmentInfo, "pos = %d\n", static_cast<int>(level));
   return complete_representation(level == kSetLevel ? set : period, rep);
 }
 
@@ -531,10 +539,11 @@ TemplateAddressing template_addressing(const MPDSchema::CSegmentTemplateType_ex&
   return addressing;
 }
 
-uint8_t read_timeline_flag(const MPDSchema::CSegmentTemplateType_ex& segment_template) {
+uint8_t read_timeline_flag(const MPDSchema::CSegmentTemplateType_ex& segment_template,
+                           const char* operation) {
   const TemplateAddressing addressing = template_addressing(segment_template);
-  MPD_LOG_INFO("hasMediaUrl(%d), hasStrTime(%d).\n", addressing.has_media_url ? 1 : 0,
-               addressing.addresses_by_time ? 1 : 0);
+  MPD_LOG_INFO_AS(operation, "hasMediaUrl(%d), hasStrTime(%d).\n", addressing.has_media_url ? 1 : 0,
+                  addressing.addresses_by_time ? 1 : 0);
   return addressing.timeline_addressed ? 1 : 0;
 }
 
@@ -565,7 +574,7 @@ namespace dash_static {
 
 void dash_handle::merge_segment_base(MPDSchema::CSegmentBaseType_ex* pre,
                                      MPDSchema::CSegmentBaseType_ex* next, bool fill) {
-  if (refuse_null(pre, next)) return;
+  if (refuse_null(pre, next, __func__)) return;
   if (fill) {
     fill_segment_base(*pre, *next);
   } else {
@@ -575,7 +584,7 @@ void dash_handle::merge_segment_base(MPDSchema::CSegmentBaseType_ex* pre,
 
 void dash_handle::merge_multi_segmentbase(MPDSchema::CMultipleSegmentBaseType_ex* pre,
                                           MPDSchema::CMultipleSegmentBaseType_ex* next, bool fill) {
-  if (refuse_null(pre, next)) return;
+  if (refuse_null(pre, next, __func__)) return;
   if (fill) {
     fill_multi_segment_base(*pre, *next);
   } else {
@@ -585,7 +594,7 @@ void dash_handle::merge_multi_segmentbase(MPDSchema::CMultipleSegmentBaseType_ex
 
 void dash_handle::merge_segment_template(MPDSchema::CSegmentTemplateType_ex* pre,
                                          MPDSchema::CSegmentTemplateType_ex* next, bool fill) {
-  if (refuse_null(pre, next)) return;
+  if (refuse_null(pre, next, __func__)) return;
   if (fill) {
     fill_segment_template(*pre, *next);
   } else {
@@ -595,7 +604,7 @@ void dash_handle::merge_segment_template(MPDSchema::CSegmentTemplateType_ex* pre
 
 void dash_handle::merge_segment_list(MPDSchema::CSegmentListType_ex* pre,
                                      MPDSchema::CSegmentListType_ex* next) {
-  if (refuse_null(pre, next)) return;
+  if (refuse_null(pre, next, __func__)) return;
   fill_multi_segment_base(*pre, *next);
 }
 

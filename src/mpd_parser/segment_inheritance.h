@@ -74,8 +74,9 @@ struct TemplateAddressing {
 };
 TemplateAddressing template_addressing(const MPDSchema::CSegmentTemplateType_ex& segment_template);
 
-// Decides the timeline flag of a level from its SegmentTemplate just read, with the level's
-// info line "hasMediaUrl(%d), hasStrTime(%d).".
-uint8_t read_timeline_flag(const MPDSchema::CSegmentTemplateType_ex& segment_template);
+// Decides the timeline flag of a level from its SegmentTemplate just read, with the info line
+// "hasMediaUrl(%d), hasStrTime(%d)." of the `operation` that reads the level.
+uint8_t read_timeline_flag(const MPDSchema::CSegmentTemplateType_ex& segment_template,
+                           const char* operation);
 
 }  // namespace zavdash

@@ -4,6 +4,7 @@
 
 #include "mpd_binding/mpd_elements.h"
 #include "mpd_parser/all_exceptions.h"
+#include "mpd_parser/operation_names.h"
 #include "mpd_parser/parse_budget.h"
 #include "mpd_parser/read_attribute.h"
 #include "runtime/log.h"
@@ -93,7 +94,7 @@ uint64_t start_after(uint64_t t, uint64_t count, uint64_t d, size_t index) {
   uint64_t span = 0;
   uint64_t start = 0;
   if (__builtin_mul_overflow(count, d, &span) || __builtin_add_overflow(t, span, &start)) {
-    MPD_LOG_ERROR("start time of S[%u] beyond 64 bits\n", index_text(index));
+    MPD_LOG_ERROR_AS(kSetStartTimes, "start time of S[%u] beyond 64 bits\n", index_text(index));
     refuse_entry(kStartOverflow);
   }
   return start;
@@ -102,13 +103,13 @@ uint64_t start_after(uint64_t t, uint64_t count, uint64_t d, size_t index) {
 // An entry without @t starts where the one before it ended; the first one at 0.
 void place_start(CSType_ex& entry, size_t index, const RunningStart& running) {
   if (entry.t_present()) {
-    MPD_LOG_INFO("t_present\n");
+    MPD_LOG_INFO_AS(kSetStartTimes, "t_present\n");
   } else {
-    MPD_LOG_INFO("no t_present\n");
+    MPD_LOG_INFO_AS(kSetStartTimes, "no t_present\n");
     entry.set_t(index == 0 ? 0 : start_after(running.pre_t, 1, running.pre_d, index));
   }
-  MPD_LOG_INFO("pre_t[%u] = %llu, pre_d = %llu\n", index_text(index), ull(running.pre_t),
-               ull(running.pre_d));
+  MPD_LOG_INFO_AS(kSetStartTimes, "pre_t[%u] = %llu, pre_d = %llu\n", index_text(index),
+                  ull(running.pre_t), ull(running.pre_d));
 }
 
 // Appends t, t + d, ... for `count` start times, after taking them from the allowance.
@@ -129,12 +130,12 @@ void repeat_forward(CSType_ex& entry, int64_t r, size_t index, RunningStart& run
 // A negative repeat count before another entry: repeats while they start below `next_start`,
 // which begins the following entry.
 void repeat_until(CSType_ex& entry, uint64_t next_start, size_t index, RunningStart& running) {
-  MPD_LOG_INFO("next t[%u] = %llu\n", index_text(index), ull(next_start));
+  MPD_LOG_INFO_AS(kSetStartTimes, "next t[%u] = %llu\n", index_text(index), ull(next_start));
   const uint64_t t = entry.get_t();
   const uint64_t d = entry.get_d();
   if (next_start <= t) return append_start_times(entry, 1);
   if (d == 0) {
-    MPD_LOG_ERROR("S[%u] repeats without end: d is 0\n", index_text(index));
+    MPD_LOG_ERROR_AS(kSetStartTimes, "S[%u] repeats without end: d is 0\n", index_text(index));
     refuse_entry(kEndlessRepeat);
   }
   const uint64_t repeats = (next_start - t - 1) / d;
@@ -145,22 +146,24 @@ void repeat_until(CSType_ex& entry, uint64_t next_start, size_t index, RunningSt
 void expand_entry(std::vector<CSType_ex>& entries, size_t index, RunningStart& running) {
   CSType_ex& entry = entries[index];
   if (!entry.d_present()) {
-    MPD_LOG_ERROR("no d value begin it is impossible\n");
+    MPD_LOG_ERROR_AS(kSetStartTimes, "no d value begin it is impossible\n");
     refuse_entry(kNoDuration);
   }
   place_start(entry, index, running);
   running.pre_t = entry.get_t();
   running.pre_d = entry.get_d();
-  MPD_LOG_INFO("current[%u] t = %llu, d = %llu\n", index_text(index), ull(entry.get_t()),
-               ull(entry.get_d()));
+  MPD_LOG_INFO_AS(kSetStartTimes, "current[%u] t = %llu, d = %llu\n", index_text(index),
+                  ull(entry.get_t()), ull(entry.get_d()));
   const int64_t r = entry.get_r();
   if (r != 0)
-    MPD_LOG_INFO("current[%u] repeat = %lld\n", index_text(index), static_cast<long long>(r));
+    MPD_LOG_INFO_AS(kSetStartTimes, "current[%u] repeat = %lld\n", index_text(index),
+                    static_cast<long long>(r));
   if (r >= 0) return repeat_forward(entry, r, index, running);
   if (index + 1 < entries.size())
     return repeat_until(entry, entries[index + 1].get_t(), index, running);
   // Repeating up to the end of the Period is not expanded; the entry keeps its own start.
-  MPD_LOG_ERROR("New feature(repeat is negative), wait for implementation ... \n");
+  MPD_LOG_ERROR_AS(kSetStartTimes,
+                   "New feature(repeat is negative), wait for implementation ... \n");
   append_start_times(entry, 1);
 }
 

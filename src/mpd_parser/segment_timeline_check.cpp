@@ -3,20 +3,23 @@
 #include <cstdint>
 
 #include "mpd_parser/mpd.h"
+#include "mpd_parser/operation_names.h"
 #include "runtime/log.h"
 
 namespace MPDSchema {
 
 namespace {
 
+using zavdash::kHasSegmentTimeline;
+
 bool adaptation_set_has_timeline(const CAdaptationSetType_ex& set) {
   if (set.timeline_flag != 0) {
-    MPD_LOG_INFO("adaptation has timeline segment\n");
+    MPD_LOG_INFO_AS(kHasSegmentTimeline, "adaptation has timeline segment\n");
     return true;
   }
   for (const CRepresentationType_ex& representation : set.representations) {
     if (representation.timeline_flag == 0) continue;
-    MPD_LOG_INFO("representation has timeline segment\n");
+    MPD_LOG_INFO_AS(kHasSegmentTimeline, "representation has timeline segment\n");
     return true;
   }
   return false;
@@ -24,7 +27,7 @@ bool adaptation_set_has_timeline(const CAdaptationSetType_ex& set) {
 
 bool period_has_timeline(const CPeriodType_ex& period) {
   if (period.timeline_flag != 0) {
-    MPD_LOG_INFO("period has timeline segment\n");
+    MPD_LOG_INFO_AS(kHasSegmentTimeline, "period has timeline segment\n");
     return true;
   }
   for (const CAdaptationSetType_ex& set : period.adaptation_sets)

@@ -5,6 +5,7 @@
 
 #include "mpd_parser/all_exceptions.h"
 #include "mpd_parser/mpd_constants.h"
+#include "mpd_parser/operation_names.h"
 #include "runtime/log.h"
 
 namespace zavdash {
@@ -12,27 +13,28 @@ namespace zavdash {
 namespace {
 
 struct Failure {
+  const char* operation;
   const char* log_text;
   const char* error_text;
 };
 
-constexpr Failure kUnknownIdentifier{"url invalid format type after $\n",
+constexpr Failure kUnknownIdentifier{kHandleUrl, "url invalid format type after $\n",
                                      "handle_url invalid format type after $\n"};
-constexpr Failure kNoClosingDollar{"can't not find next $\n",
+constexpr Failure kNoClosingDollar{kHandleWidth, "can't not find next $\n",
                                    "handle_width can't find $ in next\n"};
-constexpr Failure kNoFinalDollar{"can't not find finally $\n",
+constexpr Failure kNoFinalDollar{kHandleWidth, "can't not find finally $\n",
                                  "handle_width can't find finally $ in handle_width\n"};
-constexpr Failure kNoWidthEnd{"can't not find d character\n",
+constexpr Failure kNoWidthEnd{kHandleWidth, "can't not find d character\n",
                               "handle_width can't find d character in handle_width\n"};
-constexpr Failure kShortWidth{"can't not find width number\n",
+constexpr Failure kShortWidth{kHandleWidth, "can't not find width number\n",
                               "handle_width can't find width number in handle_width\n"};
-constexpr Failure kWidthNotDecimal{"can't not parser invalid width \n",
+constexpr Failure kWidthNotDecimal{kHandleWidth, "can't not parser invalid width \n",
                                    "handle_width, invalid width defined in substr\n"};
-constexpr Failure kWidthTooWide{"width tag wider than allowed\n",
+constexpr Failure kWidthTooWide{kHandleWidth, "width tag wider than allowed\n",
                                 "handle_width, width too wide in handle_width\n"};
 
 [[noreturn]] void refuse(const Failure& failure) {
-  MPD_LOG_ERROR("%s", failure.log_text);
+  MPD_LOG_ERROR_AS(failure.operation, "%s", failure.log_text);
   throw MPDSchema::all_exceptions(failure.error_text);
 }
 

@@ -337,7 +337,8 @@ TEST_F(PresentationTest, EventTimesSaturateInsteadOfWrapping) {
   const std::string events =
       "<EventStream schemeIdUri=\"urn:example:events\" timescale=\"4294967295\">"
       "<Event presentationTime=\"10\"/></EventStream>";
-  ASSERT_EQ(build(static_mpd(period_with("start=\"PT5000000000S\"", events + kVideoSet))),
+  ASSERT_EQ(build(static_mpd(
+                period_with("start=\"PT5000000000S\" duration=\"PT600S\"", events + kVideoSet))),
             kPresentationBuilt);
   EXPECT_EQ(period().ptEventStreams[0].ptEvents[0].u8PresentationTime, UINT64_MAX);
 }

@@ -87,10 +87,17 @@ TEST(ByteRange, InitialisationAndIndexJoinIntoOneRequest) {
     const char* init;
     const char* index;
     const char* joined;
-  } cases[] = {{"0-99", "100-199", "0-199"},  {"0-99", "500-599", "0-599"},
-               {"500-599", "0-99", "500-99"}, {"99", "100-199", "99-199"},
-               {"0-99", "", "0-0"},           {"", "100-199", "0-0"},
-               {"0-99", "199", "0-199"}};
+  } cases[] = {{"0-99", "100-199", "0-199"},
+               {"0-99", "500-599", "0-599"},
+               {"500-599", "0-99", "0-599"},
+               {"500-599", "100-199", "100-599"},
+               {"500-599", "199", "0-599"},
+               {"99", "100-199", "99-199"},
+               {"0-99", "", "0-0"},
+               {"", "100-199", "0-0"},
+               {"0-99", "199", "0-199"},
+               // Left as written, for the reader of the range to refuse.
+               {"0-99", "100-4294967296", "0-4294967296"}};
   for (const auto& c : cases) {
     EXPECT_EQ(dash_handle::handle_init_range(c.init, c.index), c.joined)
         << c.init << " + " << c.index;

@@ -386,6 +386,50 @@ TEST_F(MpdParserTest, RefusesMoreModelObjectsThanOneParseAllows) {
             std::string::npos);
 }
 
+// The line of `log` that holds `text`, or nothing.
+std::string line_with(const std::string& log, const std::string& text) {
+  const size_t at = log.find(text);
+  if (at == std::string::npos) return std::string();
+  const size_t begin = log.rfind('\n', at);
+  return log.substr(begin == std::string::npos ? 0 : begin + 1,
+                    log.find('\n', at) - (begin == std::string::npos ? 0 : begin + 1));
+}
+
+// A line written by a function that an operation calls carries the operation's name.
+TEST_F(MpdParserTest, LinesCarryTheNameOfTheirOperation) {
+  const std::string sets =
+      "<SegmentTemplate media=\"p_$Number$.m4s\" duration=\"2\"/>"
+      "<AdaptationSet mimeType=\"video/mp4\" codecs=\"avc1.xxx\">"
+      "<Representation id=\"r\" bandwidth=\"1\"/></AdaptationSet>"
+      "<AdaptationSet mimeType=\"video/mp4\"><SegmentTemplate startNumber=\"1\"/>"
+      "<Representation id=\"dropped\" bandwidth=\"1\" codecs=\"xxx\"/>"
+      "<Representation id=\"kept\" bandwidth=\"1\"/></AdaptationSet>";
+  zavdash::test::read_log_level_from("6\n");
+  uint32_t result = zavdash::kParseFailed;
+  const std::string log =
+      zavdash::test::console_output_of([&] { result = parse(static_mpd(period_with("", sets))); });
+  zavdash::test::read_log_level_from("4\n");
+  ASSERT_EQ(result, zavdash::kParsed);
+  const struct {
+    const char* text;
+    const char* operation;
+  } cases[] = {
+      {"remove AdaptationSet[0] which has codec avc1.xxx.", "period_init"},
+      {"hasMediaUrl(1), hasStrTime(0).", "period_init"},
+      {"remove Representation[0] which has codec xxx.", "AdaptationSet_init"},
+      {"pos = 1", "merge_segment_info"},
+      {"1 duration_ex = 2 startNumber_ex = 1", "merge_multi_segmentbase"},
+      {"1  indexRangeExact_ex", "merge_segment_base"},
+      {"1 bistreamswitch_ex", "merge_segment_template"},
+      {"the current period[0] start_time = 0.000000, duration = 600.000000", "mpd_init"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = line_with(log, c.text);
+    EXPECT_NE(line.find(std::string("[") + c.operation + "]["), std::string::npos)
+        << c.text << " in: " << line;
+  }
+}
+
 TEST(MpdParserLife, InitRefusesAnInstanceThatHoldsADocument) {
   MPDParser parser;
   ASSERT_EQ(parser.init(), 1u);

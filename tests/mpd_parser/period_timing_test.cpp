@@ -47,7 +47,9 @@ TEST_F(PeriodTimingTest, DerivesWhatTheMpdLeavesOut) {
     std::vector<Timing> timings;
   } cases[] = {
       {"only Period, start 0", kStatic600, {"start=\"PT0S\""}, {{0, 600}}},
-      {"only Period keeps the total", kStatic600, {"start=\"PT100S\""}, {{100, 600}}},
+      {"only Period ends with the presentation", kStatic600, {"start=\"PT100S\""}, {{100, 500}}},
+      {"only Period after the end has no media", kStatic600, {"start=\"PT700S\""}, {{700, 0}}},
+      {"live only Period keeps the total", kDynamic, {"start=\"PT100S\""}, {{100, 310}}},
       {"only Period without times", kStatic600, {""}, {{0, 600}}},
       {"next start ends the Period",
        kStatic600,
@@ -61,6 +63,10 @@ TEST_F(PeriodTimingTest, DerivesWhatTheMpdLeavesOut) {
        kStatic600,
        {"start=\"PT0S\"", "duration=\"PT100S\""},
        {{0, 500}, {500, 100}}},
+      {"last Period after the end has no media",
+       kStatic600,
+       {"start=\"PT0S\" duration=\"PT700S\"", "start=\"PT700S\""},
+       {{0, 700}, {700, 0}}},
       {"look-ahead to a later start",
        kStatic600,
        {"start=\"PT0S\"", "duration=\"PT10S\"", "duration=\"PT20S\"", "start=\"PT100S\""},

@@ -13,6 +13,7 @@
 #include "mpd_parser/adaptation_set.h"
 #include "mpd_parser/dash_handle.h"
 #include "mpd_parser/model_error.h"
+#include "mpd_parser/operation_names.h"
 #include "mpd_parser/parse_budget.h"
 #include "mpd_parser/representation.h"
 #include "runtime/console_capture.h"
@@ -81,7 +82,7 @@ class InheritedPeriod {
     } else if (segment_info == 4) {
       const auto child = period.SegmentTemplate().first();
       segment_template.set_segmenttemplate_ptr(&child);
-      timeline_flag = zavdash::read_timeline_flag(segment_template);
+      timeline_flag = zavdash::read_timeline_flag(segment_template, zavdash::kPeriodInit);
     }
     zavdash::forget_segment_views(*this);
   }
