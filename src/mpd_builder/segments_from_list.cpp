@@ -24,14 +24,16 @@ struct RecordSource {
   const char* memory_error;
 };
 
-// The SegmentURL attributes of one media segment, read once.
+// The SegmentURL attributes of one media segment, read once. An attribute that is present makes
+// its record even when empty: a media record without URL or range is the whole resource at the
+// base URL.
 struct SegmentUrl {
   std::string media;
   std::string media_range;
   std::string index;
   std::string index_range;
-  bool has_media() const { return !media.empty() || !media_range.empty(); }
-  bool has_index() const { return !index.empty() || !index_range.empty(); }
+  bool has_media = false;
+  bool has_index = false;
 };
 
 struct ListBuild {
@@ -115,8 +117,12 @@ bool add_singles(ListBuild& build) {
 }
 
 SegmentUrl read_segment_url(const MPDSchema::CSegmentURLType& view) {
-  return SegmentUrl{view.media().value_or_empty(), view.mediaRange().value_or_empty(),
-                    view.index().value_or_empty(), view.indexRange().value_or_empty()};
+  return SegmentUrl{view.media().value_or_empty(),
+                    view.mediaRange().value_or_empty(),
+                    view.index().value_or_empty(),
+                    view.indexRange().value_or_empty(),
+                    view.media().exists() || view.mediaRange().exists(),
+                    view.index().exists() || view.indexRange().exists()};
 }
 
 // The SegmentURLs that fall inside the Period: one per @duration step from its start, the one
@@ -144,7 +150,7 @@ RecordCount count_records(const MPDSchema::CSegmentListType& view, uint64_t coun
   auto element = segment_urls.begin();
   for (uint64_t i = 0; i < count; ++i, ++element) {
     const SegmentUrl url = read_segment_url(*element);
-    counted.records += (url.has_media() ? 1 : 0) + (url.has_index() ? 1 : 0);
+    counted.records += (url.has_media ? 1 : 0) + (url.has_index ? 1 : 0);
     if (counted.records > allowance) continue;
     counted.fitting_urls = i + 1;
     counted.fitting_records = counted.records;
@@ -215,8 +221,8 @@ bool add_segment_urls(ListBuild& build, const MPDSchema::CSegmentListType& view,
     const SegmentUrl url = read_segment_url(*element);
     // A SegmentURL without media still takes its time, so the next media record starts later.
     const uint64_t start = zavdash::saturating_add(build.period.start, i * build.list.duration_ex);
-    if (url.has_index() && !add_index_of_url(build, lists, url, start, i, count)) return false;
-    if (url.has_media() &&
+    if (url.has_index && !add_index_of_url(build, lists, url, start, i, count)) return false;
+    if (url.has_media &&
         !append_record(lists.media, {url.media, url.media_range, "no enough memory"}, start,
                        segment_duration(build, i, count, "media"))) {
       return false;

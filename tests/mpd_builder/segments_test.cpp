@@ -271,13 +271,28 @@ TEST_F(SegmentsTest, ListFailures) {
   }
 }
 
-TEST_F(SegmentsTest, ListRefusesSegmentUrlIndexesBesideARepresentationIndex) {
+// An empty attribute counts as given: the media is the whole resource at the base URL, and an
+// index of it still clashes with the RepresentationIndex.
+TEST_F(SegmentsTest, ListTakesAnEmptySegmentUrlAttributeAsGiven) {
   const CRepresentationType_ex& rep = parse_first(
       mpd_of(kFullProfile, "start=\"PT0S\" duration=\"PT30S\"",
-             "<SegmentList duration=\"10\"><RepresentationIndex sourceURL=\"all.sidx\"/>"
-             "<SegmentURL media=\"a.m4s\" index=\"a.sidx\"/></SegmentList>"
-             "<Representation id=\"l\" bandwidth=\"1\"/>"));
-  EXPECT_EQ(from_list(rep, rep.applied_segment_list(), 0), 3u);
+             "<SegmentList duration=\"10\"><SegmentURL media=\"\"/><SegmentURL media=\"b.m4s\"/>"
+             "</SegmentList><Representation id=\"l\" bandwidth=\"1\"/>"));
+  ASSERT_EQ(from_list(rep, rep.applied_segment_list(), 0), 0u);
+  EXPECT_EQ(media(), (std::vector<Segment>{{"", 0, 10, 0, 0, 0, 0, 0, 0},
+                                           {"b.m4s", 10, 20, 0, 0, 0, 0, 0, 0}}));
+}
+
+TEST_F(SegmentsTest, ListRefusesSegmentUrlIndexesBesideARepresentationIndex) {
+  for (const char* index : {"index=\"a.sidx\"", "index=\"\"", "indexRange=\"\""}) {
+    const CRepresentationType_ex& rep = parse_first(mpd_of(
+        kFullProfile, "start=\"PT0S\" duration=\"PT30S\"",
+        std::string("<SegmentList duration=\"10\"><RepresentationIndex sourceURL=\"all.sidx\"/>"
+                    "<SegmentURL media=\"a.m4s\" ") +
+            index + "/></SegmentList><Representation id=\"l\" bandwidth=\"1\"/>"));
+    EXPECT_EQ(from_list(rep, rep.applied_segment_list(), 0), 3u) << index;
+    reset_table();
+  }
 }
 
 // SegmentTemplate
