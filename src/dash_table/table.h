@@ -113,8 +113,9 @@ class TableUpdate {
   TableUpdate(const TableUpdate&) = delete;
   TableUpdate& operator=(const TableUpdate&) = delete;
 
-  // Without the controller mutex. `path` is the MPD file, not null or empty.
-  void prepare(char* path);
+  // Without the controller mutex. `path` is the MPD file, not null or empty; `handle` is the
+  // playback that the update is for, named only in the log.
+  void prepare(uint32_t handle, char* path);
   // Under the controller mutex: the results of IZavDashPb_Table_update. The update's parser
   // instance becomes the handle's whatever the outcome, so that the parser's answers describe the
   // newest document, as after a parse into the handle's own instance.

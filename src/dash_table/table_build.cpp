@@ -48,6 +48,11 @@ TableFacts read_table_facts(uint32_t handle) {
   return facts;
 }
 
+// The first line of every update, whichever way it runs.
+void log_update_start(uint32_t handle, const char* path) {
+  DASH_LOG_MAIN_AS(kUpdateName, "index = %d path = %s\n", handle, printable(path));
+}
+
 void log_base_url_position(const char* operation, const IZAV_DASH_TABLE_T& table) {
   DASH_LOG_MAIN_AS(operation, "position is: %d.\n", table.u4Position);
 }
@@ -260,7 +265,7 @@ uint32_t IZavDashPb_Table_build(uint32_t handle, char* path) {
 }
 
 uint32_t IZavDashPb_Table_update(uint32_t handle, char* path) {
-  DASH_LOG_MAIN("index = %d path = %s\n", handle, zavdash::printable(path));
+  zavdash::log_update_start(handle, path);
   if (handle >= zavdash::kHandleCount || path == nullptr || path[0] == '\0' ||
       dash_update_table[handle] != nullptr) {
     DASH_LOG_ERROR("invalid param\n");
@@ -285,7 +290,8 @@ TableUpdate::~TableUpdate() {
   IZavDashPb_ParserGlue_DiscardInstance(instance_);
 }
 
-void TableUpdate::prepare(char* path) {
+void TableUpdate::prepare(uint32_t handle, char* path) {
+  log_update_start(handle, path);
   table_ = allocate_update_table();
   if (table_ == nullptr) {
     built_ = kBuildNoMemory;

@@ -46,6 +46,8 @@ constexpr int32_t kLookupBeyondMpdEnd = 10006;
 constexpr uint32_t kReuseNone = 0;
 constexpr uint32_t kReuseChoice = 1;
 constexpr int kEntryKeyFields = 3;
+// The period-change query records without reporting a change.
+constexpr uint8_t kNoReport = 0;
 
 struct EntryKey {
   int period = 0;
@@ -194,6 +196,14 @@ bool look_up_media(EntryRequest& request) {
       IZavDashPb_Table_lookup(request.ticket.handle, &request.lookup, kReuseNone, &xlink);
   if (request.media_result != kLookupXlinkOnRequest) return true;
   return resolve_xlink_period(request, xlink, &request.media_result);
+}
+
+// Asked without reporting, the table notes the presentation's first period as the last reported
+// one while it has noted none, and changes nothing afterwards. So the player's first position
+// reports a start in a later period as the change it is, not only the position after it.
+bool note_first_period(EntryRequest& request) {
+  IZavDashPb_Table_IsPeriodChanged(request.ticket.handle, request.lookup.u8Time, kNoReport);
+  return true;
 }
 
 // The rating is accepted when the user's age is above it and its region, if it names one,
@@ -367,13 +377,13 @@ bool finish_request(EntryRequest& request) {
 
 // Each step either lets the request go on or settles its answer.
 void serve(EntryRequest& request) {
-  static_cast<void>(find_playback(request) && may_serve(request) && within_availability(request) &&
-                    set_request_timing(request) && prepare_media_request(request) &&
-                    look_up_media(request) && check_period_rating(request) &&
-                    accept_lookup_result(request) && note_first_request(request) &&
-                    add_media_entry(request) && add_index_entry(request) &&
-                    add_init_entry(request) && report_max_playout_rate(request) &&
-                    select_first_subtitle(request) && finish_request(request));
+  static_cast<void>(
+      find_playback(request) && may_serve(request) && within_availability(request) &&
+      set_request_timing(request) && prepare_media_request(request) && look_up_media(request) &&
+      note_first_period(request) && check_period_rating(request) && accept_lookup_result(request) &&
+      note_first_request(request) && add_media_entry(request) && add_index_entry(request) &&
+      add_init_entry(request) && report_max_playout_rate(request) &&
+      select_first_subtitle(request) && finish_request(request));
 }
 
 void post_final_message(const EntryRequest& request) {

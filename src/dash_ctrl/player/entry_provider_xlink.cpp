@@ -8,6 +8,7 @@
 #include "dash_ctrl/playback/notify.h"
 #include "dash_ctrl/playback/release.h"
 #include "dash_ctrl/player/entry_provider.h"
+#include "dash_ctrl/player/table_settings.h"
 #include "dash_table/lookup.h"
 #include "dash_table/table.h"
 #include "mpd_builder/parser_glue.h"
@@ -76,6 +77,7 @@ bool merge_into_table(EntryRequest& request, IZAV_DASH_XLINK_ENTRY_T& xlink) {
     DASH_LOG_ERROR_AS(kProvider, "merge xlink fail!!\n");
     return answer(request, kCannotHandle);
   }
+  renew_table_settings(handle);
   return true;
 }
 

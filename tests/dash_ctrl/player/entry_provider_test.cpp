@@ -1,7 +1,10 @@
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "dash_ctrl/playback/release.h"
+#include "dash_table/mpd_queries.h"
+#include "dash_table/track_index.h"
 #include "entry_playback_fixture.h"
 #include "mpd_fetcher/fetcher.h"
 #include "support/origin_server.h"
@@ -148,6 +151,66 @@ TEST_F(EntryProviderTest, ARatingDoesNotFollowIntoAnUnratedPeriod) {
   queued_messages();
 }
 
+// A playback that starts in the second period hears of the change at the player's first position
+// there, not only at the position after it.
+TEST_F(EntryProviderTest, AStartInALaterPeriodIsReportedAtTheFirstPosition) {
+  build(
+      two_period_mpd(period("id=\"p0\" duration=\"PT4S\""), period("id=\"p1\" duration=\"PT4S\"")));
+  const IZAV_DASH_PERIOD_T* const first = dash_url_table[kPlaybackHandle]->ptMpd->ptPeriods;
+  ASSERT_EQ(ask(IZAV_PB_CTRL_STREAM_VIDEO, 5000), 0);
+  IZAV_DASH_TRACK_INDEX_T& track = dash_track_index[kPlaybackHandle];
+  EXPECT_EQ(track.last_period, first);
+  queued_messages();
+  track.audio_codec_cursor = 2;
+  ASSERT_EQ(DashPb_Ctrl_Callback(IZAV_PB_CTRL_EVENT_CUR_TIME_UPDATE, &playback().pb_tag, 5000), 0);
+  EXPECT_EQ(track.last_period, first->ptNext);
+  EXPECT_EQ(track.audio_codec_cursor, 0u);
+  EXPECT_EQ(queued_messages(), std::vector<int32_t>{DASH_CTRL_PERIOD_CHANGE_MSG});
+}
+
+// The table that the merged remote period brings keeps what the open gave the old one: the DASH
+// type of a live playback that counts from the first availability start, and the MPD anchor.
+TEST_F(EntryProviderTest, ARemotePeriodKeepsTheTablesSettings) {
+  OriginServer origin;
+  ScriptedAnswer remote;
+  remote.body = "<Period xmlns=\"urn:mpeg:dash:schema:mpd:2011\" id=\"p1\" duration=\"PT4S\">" +
+                std::string(kVideoByNumber) + "</Period>";
+  origin.serve("/remote-period.xml", remote);
+  ASSERT_EQ(mpd_fecther_lancher(), 0);
+  const std::string path = write_mpd_file(
+      "<?xml version=\"1.0\"?><MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" "
+      "xmlns:xlink=\"http://www.w3.org/1999/xlink\" type=\"dynamic\" "
+      "availabilityStartTime=\"2020-01-01T00:00:00Z\" minBufferTime=\"PT2S\" "
+      "profiles=\"urn:hbbtv:dash:profile:isoff-live:2012\">" +
+      period("id=\"p0\" start=\"PT0S\" duration=\"PT4S\"") +
+      "<Period id=\"p1\" duration=\"PT4S\" xlink:href=\"" + origin.url("/remote-period.xml") +
+      "\" xlink:actuate=\"onRequest\"/></MPD>");
+  std::snprintf(playback().mpd_file, sizeof(playback().mpd_file), "%s", path.c_str());
+  playback().is_dynamic = 1;
+  playback().dashParam.eDashType = 1;
+  playback().mpd_anchor.u1Present = 1;
+  playback().mpd_anchor.u1TimeGiven = 1;
+  playback().mpd_anchor.u4Time = 30;
+  {
+    ControllerLock lock("test");
+    ASSERT_EQ(IZavDashPb_Table_build(kPlaybackHandle, playback().mpd_file), 0u);
+    IZavDashPb_Ctrl_SetDashType(kPlaybackHandle, 1, 1);
+    IZavDashPb_Table_SetMpdAnchor(kPlaybackHandle, 1, 30000);
+  }
+  const IZAV_DASH_TABLE_T* const before = dash_url_table[kPlaybackHandle];
+
+  EXPECT_EQ(ask(IZAV_PB_CTRL_STREAM_VIDEO, 5000), 0);
+  EXPECT_EQ(origin.request_count("/remote-period.xml"), 1u);
+  const IZAV_DASH_TABLE_T& table = *dash_url_table[kPlaybackHandle];
+  ASSERT_NE(&table, before) << "the merged document was not installed";
+  EXPECT_EQ(IZavDashPb_Ctrl_GetDashType(kPlaybackHandle), 1u);
+  EXPECT_EQ(table.is_dynamic, 1);
+  EXPECT_EQ(table.fgMpdAnchor, 1);
+  EXPECT_EQ(table.u4Anchor_timeoffsetS, 30000u);
+  queued_messages();
+  mpd_fecther_terminate();
+}
+
 // The remote period cannot be fetched: the playback is given up once, as a failed opening, and
 // its slot is free for good.
 TEST_F(EntryProviderTest, AFailedRemotePeriodFreesTheSlot) {
@@ -164,9 +227,9 @@ TEST_F(EntryProviderTest, AFailedRemotePeriodFreesTheSlot) {
   EXPECT_EQ(ask(IZAV_PB_CTRL_STREAM_VIDEO, 5000), -1);
   EXPECT_EQ(ask(IZAV_PB_CTRL_STREAM_AUDIO, 0), -1);
   EXPECT_EQ(origin.request_count("/remote-period.xml"), 1u);
-  ASSERT_EQ(g_heard.size(), 1u);
-  EXPECT_EQ(g_heard[0].first, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED);
-  EXPECT_EQ(g_heard[0].second, 0x13u);
+  ASSERT_EQ(heard().size(), 1u);
+  EXPECT_EQ(heard()[0].first, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED);
+  EXPECT_EQ(heard()[0].second, 0x13u);
   EXPECT_TRUE(wait_until([] {
     const ControllerLock lock("test");
     return !playback_releases_running();
