@@ -165,28 +165,49 @@ int forward_verbose_text(CURL*, curl_infotype type, char* data, size_t size, voi
 
 bool is_https(const char* url) { return strncasecmp(url, "https:", 6) == 0; }
 
-void set_safety(CURL* easy, const TransferPlan& plan, TransferLogStyle style) {
+// True when libcurl's verbose output goes to the debug log, never to standard error, and may
+// therefore be turned on.
+bool set_safety(CURL* easy, const TransferPlan& plan, TransferLogStyle style) {
   set_option(easy, CURLOPT_NOSIGNAL, kOn, style);
   set_option(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols, style);
   set_option(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols, style);
-  set_option(easy, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4), style);
-  // Verbose output is turned on only once it cannot reach standard error.
-  if (set_option(easy, CURLOPT_DEBUGFUNCTION, &forward_verbose_text, style))
-    set_option(easy, CURLOPT_VERBOSE, kOn, style);
+  const bool verbose_to_log = set_option(easy, CURLOPT_DEBUGFUNCTION, &forward_verbose_text, style);
   if (plan.connect_timeout_s > 0)
     set_option(easy, CURLOPT_CONNECTTIMEOUT, plan.connect_timeout_s, style);
   if (plan.overall_timeout_s > 0) set_option(easy, CURLOPT_TIMEOUT, plan.overall_timeout_s, style);
   if (plan.max_body_bytes > 0)
     set_option(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(plan.max_body_bytes),
                style);
+  return verbose_to_log;
 }
 
-bool set_target(CURL* easy, const TransferPlan& plan, TransferLogStyle style) {
+bool set_method(CURL* easy, const TransferPlan& plan, TransferLogStyle style) {
+  if (!plan.head_request) return set_option(easy, CURLOPT_HTTPGET, kOn, style);
+  const bool custom = set_option(easy, CURLOPT_CUSTOMREQUEST, kHeadMethod, style);
+  const bool no_body = set_option(easy, CURLOPT_NOBODY, kOn, style);
+  const bool no_reuse = set_option(easy, CURLOPT_FORBID_REUSE, kOn, style);
+  return custom && no_body && no_reuse;
+}
+
+// The URL, verbose output, the method and IPv4-only resolution, in this order. A refused URL ends
+// every set-up; the report's also ends at a refusal of any of the other three, which a download
+// goes without.
+bool set_request(CURL* easy, const TransferPlan& plan, TransferLogStyle style,
+                 bool verbose_to_log) {
   if (plan.url == nullptr) {
     log_refused(CURLOPT_URL, style, CURLE_BAD_FUNCTION_ARGUMENT);
     return false;
   }
   if (!set_option(easy, CURLOPT_URL, plan.url, style)) return false;
+  const bool ends_at_refusal = style == TransferLogStyle::kReport;
+  if (verbose_to_log && !set_option(easy, CURLOPT_VERBOSE, kOn, style) && ends_at_refusal)
+    return false;
+  if (!set_method(easy, plan, style) && ends_at_refusal) return false;
+  return set_option(easy, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4), style) ||
+         !ends_at_refusal;
+}
+
+void set_identity(CURL* easy, const TransferPlan& plan, TransferLogStyle style) {
   if (plan.user_agent != nullptr) set_option(easy, CURLOPT_USERAGENT, plan.user_agent, style);
   if (plan.proxy != nullptr) set_option(easy, CURLOPT_PROXY, plan.proxy, style);
   if (plan.cookie != nullptr) set_option(easy, CURLOPT_COOKIE, plan.cookie, style);
@@ -194,17 +215,6 @@ bool set_target(CURL* easy, const TransferPlan& plan, TransferLogStyle style) {
     set_option(easy, CURLOPT_FOLLOWLOCATION, kOn, style);
     set_option(easy, CURLOPT_MAXREDIRS, plan.max_redirects, style);
   }
-  return true;
-}
-
-void set_method(CURL* easy, const TransferPlan& plan, TransferLogStyle style) {
-  if (!plan.head_request) {
-    set_option(easy, CURLOPT_HTTPGET, kOn, style);
-    return;
-  }
-  set_option(easy, CURLOPT_CUSTOMREQUEST, kHeadMethod, style);
-  set_option(easy, CURLOPT_NOBODY, kOn, style);
-  set_option(easy, CURLOPT_FORBID_REUSE, kOn, style);
 }
 
 void set_progress(CURL* easy, const TransferPlan& plan, TransferLogStyle style) {
@@ -299,9 +309,9 @@ void initialise_http_once() {
 }
 
 bool set_up_transfer(CURL* easy, const TransferPlan& plan, TransferLogStyle style) {
-  set_safety(easy, plan, style);
-  if (!set_target(easy, plan, style)) return false;
-  set_method(easy, plan, style);
+  const bool verbose_to_log = set_safety(easy, plan, style);
+  if (!set_request(easy, plan, style, verbose_to_log)) return false;
+  set_identity(easy, plan, style);
   set_callbacks(easy, plan, style);
   set_tls(easy, plan, style);
   return true;

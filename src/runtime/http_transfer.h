@@ -54,7 +54,9 @@ struct TransferPlan {
 };
 
 // Sets the plan's options on `easy`. A refused option is logged in the given style and the set-up
-// goes on, as libcurl then simply goes without it. Returns false only when the URL is refused.
+// goes on, as libcurl then simply goes without it. Returns false when the URL is refused; in the
+// report's style also when verbose output, the GET method or IPv4-only resolution is refused, as
+// the report is then not sent.
 bool set_up_transfer(CURL* easy, const TransferPlan& plan, TransferLogStyle style);
 
 }  // namespace zavdash

@@ -87,6 +87,15 @@ class Events {
       if (heard.event == event) found.push_back(heard);
     return found;
   }
+  // The codes heard, in order, that are among `wanted`.
+  std::vector<uint32_t> codes_among(uint32_t tag, std::initializer_list<uint32_t> wanted) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<uint32_t> codes;
+    for (const Heard& heard : seen_[tag])
+      if (std::find(wanted.begin(), wanted.end(), heard.event) != wanted.end())
+        codes.push_back(heard.event);
+    return codes;
+  }
   void clear() {
     const std::lock_guard<std::mutex> lock(mutex_);
     seen_.clear();
@@ -359,6 +368,19 @@ TEST_F(LiveBehaviourTest, AnMpdEmptyAtOpenStartsOnceItHasContent) {
   EXPECT_EQ(g_events.count(1, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED), 0u);
   origin.add_content();
   ASSERT_TRUE(g_events.wait_for(1, IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE));
+  // The opening reports no duration of its own: the refresh that it completes does, and only
+  // then its MPD update.
+  ASSERT_TRUE(g_events.wait_for(1, IZAV_DASH_PB_CTRL_EVENT_MPD_UPDATED));
+  std::vector<uint32_t> heard = g_events.codes_among(
+      1, {IZAV_DASH_PB_CTRL_EVENT_MPD_INFO, IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE,
+          IZAV_DASH_PB_CTRL_EVENT_AV_TYPE, IZAV_DASH_PB_CTRL_EVENT_SEEK_RANGE,
+          IZAV_DASH_PB_CTRL_EVENT_TOTAL_TIME, IZAV_DASH_PB_CTRL_EVENT_MPD_UPDATED});
+  heard.resize(std::min<size_t>(heard.size(), 7));
+  EXPECT_EQ(heard, (std::vector<uint32_t>{
+                       IZAV_DASH_PB_CTRL_EVENT_MPD_INFO, IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE,
+                       IZAV_DASH_PB_CTRL_EVENT_AV_TYPE, IZAV_DASH_PB_CTRL_EVENT_SEEK_RANGE,
+                       IZAV_DASH_PB_CTRL_EVENT_TOTAL_TIME, IZAV_DASH_PB_CTRL_EVENT_MPD_INFO,
+                       IZAV_DASH_PB_CTRL_EVENT_MPD_UPDATED}));
   ASSERT_EQ(play(handle), kOk);
   EXPECT_TRUE(served_at_least(origin, 4));
   EXPECT_EQ(playback_faults(origin, options.time_shift_buffer_depth), "");

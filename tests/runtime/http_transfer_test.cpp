@@ -1,10 +1,15 @@
 #include "runtime/http_transfer.h"
 
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdarg>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,39 @@
 #include "runtime/tls_settings.h"
 #include "support/origin_server.h"
 #include "support/scratch_root.h"
+
+// libcurl as the module sees it in this program: every option is passed on and noted, except one
+// that a test has libcurl refuse. No option that the module sets is refused by libcurl itself
+// once the URL is accepted.
+namespace {
+
+std::atomic<int> g_refused_option{-1};
+std::mutex g_options_lock;
+std::vector<CURLoption> g_options_set;
+
+}  // namespace
+
+extern "C" CURLcode(curl_easy_setopt)(CURL* easy, CURLoption option, ...) {
+  using SetOption = CURLcode (*)(CURL*, CURLoption, ...);
+  static const auto real = reinterpret_cast<SetOption>(dlsym(RTLD_NEXT, "curl_easy_setopt"));
+  {
+    const std::lock_guard<std::mutex> lock(g_options_lock);
+    g_options_set.push_back(option);
+  }
+  if (option == g_refused_option.load()) return CURLE_UNKNOWN_OPTION;
+  va_list values;
+  va_start(values, option);
+  CURLcode result = CURLE_OK;
+  // The option's number tells the type of its value.
+  if (option < CURLOPTTYPE_OBJECTPOINT)
+    result = real(easy, option, va_arg(values, long));
+  else if (option >= CURLOPTTYPE_OFF_T && option < CURLOPTTYPE_BLOB)
+    result = real(easy, option, va_arg(values, curl_off_t));
+  else
+    result = real(easy, option, va_arg(values, void*));
+  va_end(values);
+  return result;
+}
 
 namespace zavdash {
 namespace {
@@ -222,6 +260,64 @@ TEST(SetUpTransfer, ReportsARefusedOptionInTheTextsOfItsStyle) {
     EXPECT_FALSE(transfer.set_up);
     EXPECT_THAT(output, HasSubstr(text));
   }
+}
+
+// Has libcurl refuse `option` for the scope and notes the options set meanwhile.
+class RefusedOption {
+ public:
+  explicit RefusedOption(int option) {
+    g_refused_option = option;
+    const std::lock_guard<std::mutex> lock(g_options_lock);
+    g_options_set.clear();
+  }
+  ~RefusedOption() { g_refused_option = -1; }
+  RefusedOption(const RefusedOption&) = delete;
+  RefusedOption& operator=(const RefusedOption&) = delete;
+
+  static std::vector<CURLoption> options_set() {
+    const std::lock_guard<std::mutex> lock(g_options_lock);
+    return g_options_set;
+  }
+};
+
+// The report sets the URL, verbose output, the GET method and IPv4-only resolution in this order
+// and is not sent when any of them is refused; a download goes on without the last three.
+TEST(SetUpTransfer, TheReportNeedsEachOfItsRequestOptions) {
+  OriginServer origin;
+  origin.serve("/doc", body_answer("hello"));
+  {
+    const RefusedOption none(-1);
+    Transfer report(origin.url("/doc"));
+    report.perform(TransferLogStyle::kReport);
+    ASSERT_TRUE(report.set_up);
+    std::vector<CURLoption> order;
+    for (CURLoption option : RefusedOption::options_set())
+      if (option == CURLOPT_URL || option == CURLOPT_VERBOSE || option == CURLOPT_HTTPGET ||
+          option == CURLOPT_IPRESOLVE)
+        order.push_back(option);
+    EXPECT_EQ(order, (std::vector<CURLoption>{CURLOPT_URL, CURLOPT_VERBOSE, CURLOPT_HTTPGET,
+                                              CURLOPT_IPRESOLVE}));
+  }
+  const std::pair<CURLoption, const char*> cases[] = {
+      {CURLOPT_URL, "CURLOPT_URL fail, ret = 48.\n"},
+      {CURLOPT_VERBOSE, "CURLOPT_VERBOSE fail, ret = 48.\n"},
+      {CURLOPT_HTTPGET, "CURLOPT_HTTPGET fail, ret = 48.\n"},
+      {CURLOPT_IPRESOLVE, "CURLOPT_IPRESOLVE fail, ret = 48.\n"},
+  };
+  for (const auto& [option, line] : cases) {
+    SCOPED_TRACE(line);
+    const RefusedOption refused(option);
+    Transfer report(origin.url("/doc"));
+    testing::internal::CaptureStdout();
+    report.perform(TransferLogStyle::kReport);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(report.set_up);
+    EXPECT_THAT(output, HasSubstr(line));
+    Transfer download(origin.url("/doc"));
+    EXPECT_EQ(download.perform(), CURLE_OK);
+    EXPECT_EQ(download.set_up, option != CURLOPT_URL);
+  }
+  EXPECT_EQ(origin.request_count("/doc"), 4u);
 }
 
 TEST(SetUpTransfer, KeepsSecretsOutOfTheLogAtTheMostVerboseLevel) {

@@ -5,7 +5,6 @@
 #include "dash_ctrl/player/open_flow.h"
 #include "dash_drm/drm_integration.h"
 #include "dash_table/bitrate.h"
-#include "dash_table/timing_queries.h"
 #include "mpd_builder/parser_glue.h"
 #include "runtime/log.h"
 #include "zavdash/app_events.h"
@@ -87,20 +86,18 @@ bool start_deferred_drm(Opening& opening) {
   return queue_deferred_licence_flow(opening);
 }
 
-// Durations, the DASH type and the dynamic notice; the engine record is already filled.
-bool take_durations(Opening& opening) {
-  uint32_t player = 0;
+// The engine record, the DASH type and the durations, then the dynamic notice. The presentation
+// duration keeps the value that the opening left, and no seek range is taken: the refresh tail
+// finds the duration changed and reports both.
+bool fill_engine_and_durations(Opening& opening) {
   {
     ControllerLock lock(kFunction);
     if (!still_opening(opening)) return false;
-    dash_ctrl_handle& playback = g_dash_ctrl.handles[opening.handle];
-    apply_dash_type(opening.handle, opening.dynamic);
-    uint64_t duration_ms = 0;
-    IZavDashPb_Table_GetTotalDuration(opening.handle, &duration_ms);
-    playback.total_duration = duration_ms;
-    player = playback.pbHandle;
+    fill_engine_record(opening);
+    apply_dash_type(opening, opening.dynamic);
+    fill_durations(opening);
   }
-  if (opening.dynamic != 0) IZavPb_Ctrl_DASH_Set(player, kDashSetDynamic);
+  if (opening.dynamic != 0) IZavPb_Ctrl_DASH_Set(opening.player, kDashSetDynamic);
   return true;
 }
 
@@ -138,9 +135,9 @@ void report_audio_rate(Opening& opening) {
 
 bool run_open_steps(Opening& opening) {
   const bool opened = open_player_instance(opening) && start_deferred_drm(opening) &&
-                      fill_engine_parameters(opening) && take_durations(opening) &&
-                      hand_http_parameters(opening) && set_engine_parameters(opening) &&
-                      hand_deferred_encryption(opening) && register_player_callback(opening);
+                      fill_engine_and_durations(opening) && hand_http_parameters(opening) &&
+                      set_engine_parameters(opening) && hand_deferred_encryption(opening) &&
+                      register_player_callback(opening);
   if (!opened) return false;
   report_audio_rate(opening);
   report_mpd_info(opening);
@@ -157,6 +154,7 @@ void open_deferred_playback(RefreshJob& job, ControllerLock& lock) {
   dash_ctrl_handle& playback = g_dash_ctrl.handles[job.handle];
   playback.open_deferred = 0;
   Opening opening = opening_of(job.handle);
+  opening.log_function = kFunction;
   IZavDashPb_ParserGlue_DynamicMpd(job.handle, &opening.dynamic);
   const uint32_t dynamic = opening.dynamic;
   lock.release();

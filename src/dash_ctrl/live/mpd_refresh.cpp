@@ -16,6 +16,7 @@
 #include "dash_ctrl/live/refresh_steps.h"
 #include "dash_ctrl/playback/notify.h"
 #include "dash_ctrl/player/open_flow.h"
+#include "dash_ctrl/player/table_settings.h"
 #include "dash_drm/drm_integration.h"
 #include "dash_table/bitrate.h"
 #include "dash_table/drm_queries.h"
@@ -87,7 +88,7 @@ bool update_table(RefreshJob& job, ControllerLock& lock) {
   TableUpdate update;
   if (document.copied()) {
     lock.release();
-    update.prepare(document.path());
+    update.prepare(job.handle, document.path());
     lock.reacquire();
     if (!job.same_playback()) return false;
   }
@@ -222,8 +223,7 @@ bool stay_dynamic(RefreshJob& job, ControllerLock& lock) {
   record.forced_refresh = 0;
   DASH_LOG_INFO_AS(kFunction, "dynamic mpd got\n");
   if (!report_start_date(job, lock)) return false;
-  if (playback.dashParam.eDashType <= kDashTypeOther)
-    IZavDashPb_Ctrl_SetDashType(job.handle, 1, static_cast<int32_t>(playback.dashParam.eDashType));
+  renew_table_settings(job.handle);
   if (!report_duration(job, lock)) return false;
   check_special_dynamic(job, period_before_s);
   return true;
@@ -232,12 +232,12 @@ bool stay_dynamic(RefreshJob& job, ControllerLock& lock) {
 bool handle_event_streams(RefreshJob& job, ControllerLock& lock) {
   if (DashPb_Handle_EventStream(job.handle) != 0) {
     DASH_LOG_ERROR_AS(kFunction, "handle event stream error\n");
-    return fail_playback(job, lock, IZAV_DASH_PB_OPEN_FAILED_GENERAL);
+    return give_up_playback(job, lock, IZAV_DASH_PB_OPEN_FAILED_GENERAL);
   }
   if (!job.same_playback()) return false;
   if (DashPb_Handle_inbandEventStream(job.handle) != 0) {
     DASH_LOG_ERROR_AS(kFunction, "handle inband event stream error\n");
-    return fail_playback(job, lock, IZAV_DASH_PB_OPEN_FAILED_GENERAL);
+    return give_up_playback(job, lock, IZAV_DASH_PB_OPEN_FAILED_GENERAL);
   }
   return job.same_playback();
 }

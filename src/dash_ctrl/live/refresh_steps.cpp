@@ -115,6 +115,17 @@ bool hand_keys_again(RefreshJob& job, ControllerLock& lock) {
   return given || fail_playback(job, lock, IZAV_DASH_PB_OPEN_FAILED_STREAM);
 }
 
+// The event comes first: the release ends the application's callbacks.
+bool end_playback(RefreshJob& job, ControllerLock& lock, uint32_t reason, bool open_fail_line) {
+  lock.release();
+  DashPb_Notify_App(IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED, reason, job.handle);
+  if (open_fail_line) DASH_LOG_ERROR_AS(kFunction, "Open fail!!\n");
+  lock.reacquire();
+  if (job.same_playback()) release_playback(job.handle, kFunction);
+  lock.release();
+  return false;
+}
+
 }  // namespace
 
 bool RefreshJob::same_playback() const {
@@ -146,13 +157,11 @@ bool download_again(RefreshJob& job, ControllerLock& lock) {
 }
 
 bool fail_playback(RefreshJob& job, ControllerLock& lock, uint32_t reason) {
-  lock.release();
-  DashPb_Notify_App(IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED, reason, job.handle);
-  DASH_LOG_ERROR_AS(kFunction, "Open fail!!\n");
-  lock.reacquire();
-  if (job.same_playback()) release_playback(job.handle, kFunction);
-  lock.release();
-  return false;
+  return end_playback(job, lock, reason, true);
+}
+
+bool give_up_playback(RefreshJob& job, ControllerLock& lock, uint32_t reason) {
+  return end_playback(job, lock, reason, false);
 }
 
 bool fail_licence_flow(RefreshJob& job, ControllerLock& lock, uint32_t result) {

@@ -32,9 +32,12 @@ RefreshJob refresh_job_of(uint32_t handle, uint64_t now_s);
 // download failed or the playback went away (see same_playback).
 bool download_again(RefreshJob& job, ControllerLock& lock);
 
-// Gives the playback up with event 101 (`reason`) and the one release. Returns false with the
-// mutex released.
+// Gives the playback up with event 101 (`reason`), the "Open fail!!" line and the one release.
+// Returns false with the mutex released.
 bool fail_playback(RefreshJob& job, ControllerLock& lock, uint32_t reason);
+// The same without the line, for the failures that have their own. The event comes before the
+// release either way: from the release on, the application's callback is no longer called.
+bool give_up_playback(RefreshJob& job, ControllerLock& lock, uint32_t reason);
 // A failed licence flow: event 101 with the flow's result where the application knows it.
 bool fail_licence_flow(RefreshJob& job, ControllerLock& lock, uint32_t result);
 // Hands the encrypt information and the agent instance to the back-end when the record holds

@@ -111,11 +111,15 @@ bool none_listed_without_lock(XlinkJob& job, IZAV_DASH_XLINK_ENTRY_T* entries,
 Cycle run_cycle(XlinkJob& job, IZAV_DASH_XLINK_ENTRY_T* entries, uint32_t cycle) {
   ControllerLock lock(kFunction);
   if (!still_same_playback(job)) return Cycle::kFailed;
-  if (cycle == 0 && none_listed_without_lock(job, entries, lock)) return Cycle::kNoneLeft;
+  // One pair of lines for the cycle's listing, whichever of the two gave its answer.
+  DASH_LOG_INFO_AS(kFunction, "xlink onload ParserGlue begin\n");
+  if (cycle == 0 && none_listed_without_lock(job, entries, lock)) {
+    DASH_LOG_INFO_AS(kFunction, "xlink onload ParserGlue end\n");
+    return Cycle::kNoneLeft;
+  }
   if (!still_same_playback(job)) return Cycle::kFailed;
   std::memset(entries, 0, sizeof(IZAV_DASH_XLINK_ENTRY_T) * kXlinkEntriesPerCycle);
   uint32_t count = kXlinkEntriesPerCycle;
-  DASH_LOG_INFO_AS(kFunction, "xlink onload ParserGlue begin\n");
   if (IZavDashPb_ParserGlue_Xlink_OnLoad_Build(job.handle, job.mpd_file.data(), entries, &count) !=
       0)
     return Cycle::kFailed;

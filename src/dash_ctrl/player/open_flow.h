@@ -29,6 +29,9 @@ struct Opening {
   bool keep_playback = false;  // a failure that leaves the playback for Close
   // The deferred open asked the DRM thread for a licence flow, whose answer decides the keys.
   bool licence_flow_queued = false;
+  // The function that the shared steps' log lines name; null: each step's own. The deferred
+  // open's lines name the live refresh thread.
+  const char* log_function = nullptr;
   IZAV_PB_CTRL_ENGINE_PARAM_T engine_param{};
   uint64_t seek_start_ms = 0;
   uint64_t seek_end_ms = 0;
@@ -61,12 +64,17 @@ const char* deferred_licence_url(uint32_t handle);
 // the MPD URL when relative, into `mpd_url`. With the controller mutex held.
 void take_dynamic_info(uint32_t handle);
 
-// The steps that the deferred open shares; without the controller mutex, in this order where
-// both use them.
-bool open_player_instance(Opening& opening);              // back-end Open, handle into the record
-bool fill_engine_parameters(Opening& opening);            // engine record, dynamic flag, times
-void apply_dash_type(uint32_t handle, uint32_t dynamic);  // with the controller mutex held
-bool hand_http_parameters(Opening& opening);              // proxy, user agent, cookie, CA file
+// The steps that the deferred open shares; without the controller mutex unless they say
+// otherwise, in this order where both use them.
+bool open_player_instance(Opening& opening);  // back-end Open, handle into the record
+// With the controller mutex held: the engine record up to its entry provider, and the dynamic
+// flag.
+void fill_engine_record(Opening& opening);
+// With the controller mutex held: the total duration and the buffer size into the engine record,
+// and `total_duration`. The presentation duration is left to the caller.
+void fill_durations(Opening& opening);
+void apply_dash_type(const Opening& opening, uint32_t dynamic);  // with the controller mutex held
+bool hand_http_parameters(Opening& opening);      // proxy, user agent, cookie, CA file
 bool set_engine_parameters(Opening& opening);     // from here the back-end asks for segments
 bool register_player_callback(Opening& opening);  // from here it reports its events
 void report_stream_kinds(Opening& opening);       // event 111

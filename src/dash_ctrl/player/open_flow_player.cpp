@@ -13,6 +13,7 @@
 #include "dash_ctrl/player/drm_handover.h"
 #include "dash_ctrl/player/open_flow.h"
 #include "dash_ctrl/player/player_callbacks.h"
+#include "dash_ctrl/player/table_settings.h"
 #include "dash_ctrl/player/track_selection.h"
 #include "dash_drm/drm_integration.h"
 #include "dash_table/bitrate.h"
@@ -76,6 +77,11 @@ struct MaxResolution {
 
 dash_ctrl_handle& record_of(const Opening& opening) { return g_dash_ctrl.handles[opening.handle]; }
 
+// The function that a shared step's line names: the opening's, else the step's `own`.
+const char* line_function(const Opening& opening, const char* own) {
+  return opening.log_function != nullptr ? opening.log_function : own;
+}
+
 void notify(const Opening& opening, uint32_t event, uint64_t datum) {
   DashPb_Notify_App(event, datum, opening.handle);
 }
@@ -88,7 +94,7 @@ void notify_record(const Opening& opening, uint32_t event, const Record& record)
 // The general open failure, its log line after the event.
 bool fail_open(Opening& opening) {
   notify(opening, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED, IZAV_DASH_PB_OPEN_FAILED_GENERAL);
-  DASH_LOG_ERROR("Open fail!!\n");
+  DASH_LOG_ERROR_AS(line_function(opening, __func__), "Open fail!!\n");
   return false;
 }
 
@@ -199,12 +205,7 @@ bool report_time_info(Opening& opening) {
   {
     ControllerLock lock(__func__);
     if (!still_opening(opening)) return false;
-    const IZAV_DASH_PB_MPD_ANCHOR_T& anchor = record_of(opening).mpd_anchor;
-    if (anchor.u1Present != 0)
-      IZavDashPb_Table_SetMpdAnchor(opening.handle, anchor.u1TimeGiven,
-                                    static_cast<int32_t>(anchor.u4Time * 1000u));
-    else
-      IZavDashPb_Table_SetMpdAnchor(opening.handle, 0, 0);
+    apply_mpd_anchor(opening.handle);
     record.duration_ms = record_of(opening).presentation_duration;
     record.one = 1;
   }
@@ -266,7 +267,7 @@ uint64_t activate_live_refresh(Opening& opening) {
   DASH_LOG_MAIN("GetstartDate begin\n");
   IZavDashPb_Table_GetStartDate(opening.handle, &playback.start_date);
   DASH_LOG_MAIN("GetstartDate end\n");
-  apply_dash_type(opening.handle, 1);
+  apply_dash_type(opening, 1);
   live.forced_refresh = 0;
   pthread_cond_signal(&g_dash_live_cond);
   return truncated(playback.start_date);
@@ -347,20 +348,22 @@ struct StreamCounts {
 
 // The streams of the period that the current ids name. The operations take the controller mutex
 // themselves; a count that fails stays 0.
-StreamCounts count_streams(uint32_t handle) {
+StreamCounts count_streams(const Opening& opening) {
+  const uint32_t handle = opening.handle;
+  const char* function = line_function(opening, __func__);
   StreamCounts counts;
   if (IZavDashPb_Ctrl_GetVideoStreamNum(handle, &counts.video) != IZAV_DASH_PB_ERROR_CODE_OK) {
     counts.video = 0;
-    DASH_LOG_ERROR("IZavDashPb_Ctrl_GetVideoStreamNum failed\n");
+    DASH_LOG_ERROR_AS(function, "IZavDashPb_Ctrl_GetVideoStreamNum failed\n");
   }
   if (IZavDashPb_Ctrl_GetAudioStreamNum(handle, &counts.audio) != IZAV_DASH_PB_ERROR_CODE_OK) {
     counts.audio = 0;
-    DASH_LOG_ERROR("IZavDashPb_Ctrl_GetAudioStreamNum failed\n");
+    DASH_LOG_ERROR_AS(function, "IZavDashPb_Ctrl_GetAudioStreamNum failed\n");
   }
   if (IZavDashPb_Ctrl_GetSubtitleStreamNum(handle, &counts.subtitle) !=
       IZAV_DASH_PB_ERROR_CODE_OK) {
     counts.subtitle = 0;
-    DASH_LOG_ERROR("IZavDashPb_Ctrl_GetSubtitleTrackNumber failed\n");
+    DASH_LOG_ERROR_AS(function, "IZavDashPb_Ctrl_GetSubtitleTrackNumber failed\n");
   }
   return counts;
 }
@@ -397,17 +400,17 @@ void own_content_ids(EncryptHandOver& hand_over) {
 }
 
 // The application's own instance delivers keys before the open: the mode is fixed here.
-uint32_t pre_delivery_mode(uint32_t drm_type) {
+uint32_t pre_delivery_mode(uint32_t drm_type, const char* function) {
   if (drm_type == kEmePreDeliveryDrmType) {
-    DASH_LOG_INFO("pre dilivery EME flow \n");
+    DASH_LOG_INFO_AS(function, "pre dilivery EME flow \n");
     return IZAV_PB_CTRL_ENCRYPT_MODE_EME;
   }
-  DASH_LOG_INFO("pre dilivery PR2.0 flow \n");
+  DASH_LOG_INFO_AS(function, "pre dilivery PR2.0 flow \n");
   return IZAV_PB_CTRL_ENCRYPT_MODE_PLAYREADY_EX;
 }
 
 bool gather_hand_over(Opening& opening, EncryptHandOver& hand_over) {
-  ControllerLock lock(__func__);
+  ControllerLock lock(line_function(opening, __func__));
   if (!still_opening(opening)) return false;
   IZavDashPb_Drm_INFO_T& drm = record_of(opening).drm_param;
   hand_over.application_instance = drm.is_ApsetDRM != 0;
@@ -417,7 +420,7 @@ bool gather_hand_over(Opening& opening, EncryptHandOver& hand_over) {
       (drm.eDrmType == kEmePreDeliveryDrmType || drm.eDrmType == IZAV_DASH_DRM_PLAYREADY20);
   if (pre_delivery) {
     drm.is_EncryptSet = 1;
-    drm.lorq_drm.eEncryptMode = pre_delivery_mode(drm.eDrmType);
+    drm.lorq_drm.eEncryptMode = pre_delivery_mode(drm.eDrmType, line_function(opening, __func__));
     // Kept apart: the encrypt information is cleared once the back-end has it.
     drm.handed_encrypt_mode = drm.lorq_drm.eEncryptMode;
   }
@@ -453,39 +456,42 @@ void record_handed_keys(Opening& opening, const EncryptHandOver& hand_over) {
   drm.handed_encrypt_mode = mode;
 }
 
-bool fill_engine_record(Opening& opening) {
-  dash_ctrl_handle& playback = record_of(opening);
-  IZAV_PB_CTRL_ENGINE_PARAM_T& engine = opening.engine_param;
-  std::memset(&engine, 0, sizeof(engine));
-  engine.u4CustCase = playback.customer_case;
-  if (playback.engine_play_flag == kPrebufferMultiPlay)
-    DASH_LOG_MAIN("set engine_param.u4PlayFlag for multi play to just prebuffer data \n");
-  else
-    IZavDashPb_Table_SetEnginePlayFlag(opening.handle, &engine.u4PlayFlag);
-  IZavDashPb_Table_container(opening.handle, &engine.u4ContainerType);
-  engine.pEntryFct = DashPb_Get_Entry_Fct;
-  IZavDashPb_ParserGlue_DynamicMpd(opening.handle, &opening.dynamic);
-  DASH_LOG_INFO("eDashType = %d %d\n", static_cast<int>(playback.dashParam.eDashType),
-                static_cast<int>(IZavDashPb_ParserGlue_GetCustprofile(opening.handle)));
-  // The back-end may ask for segments as soon as it has the engine record.
-  playback.is_dynamic = static_cast<uint8_t>(opening.dynamic);
-  playback.pb_tag = opening.handle;
-  return true;
-}
-
+// The presentation duration and, for a dynamic presentation, the seek range that the control
+// thread reports at once; the deferred open leaves both to its refresh tail.
 void fill_times(Opening& opening) {
-  dash_ctrl_handle& playback = record_of(opening);
-  IZAV_PB_CTRL_ENGINE_PARAM_T& engine = opening.engine_param;
-  IZavDashPb_Table_GetTotalDuration(opening.handle, &engine.u8TotalDuration);
-  IZavDashPb_Table_bufferSize(opening.handle, &engine.u4BufferSize);
-  playback.total_duration = engine.u8TotalDuration;
-  IZavDashPb_Table_GetPresentationDuration(opening.handle, &playback.presentation_duration);
+  fill_durations(opening);
+  IZavDashPb_Table_GetPresentationDuration(opening.handle,
+                                           &record_of(opening).presentation_duration);
   if (opening.dynamic == 0) return;
   opening.seek_start_ms = DashPb_getSeekStartTime(opening.handle);
   opening.seek_end_ms = DashPb_getSeekEndTime(opening.handle);
   DASH_LOG_INFO("seekrange, start: %llu, end: %llu\n",
                 static_cast<unsigned long long>(opening.seek_start_ms),
                 static_cast<unsigned long long>(opening.seek_end_ms));
+}
+
+// The control thread's own closing lines; the deferred open writes its own.
+void log_main_thread_open_done(const Opening& opening) {
+  IZavDashPb_printCuttentTime("dash notify open done");
+  DASH_LOG_MAIN("DashPlayer main thread Open done!! handle = %d is_dynamic = %d\n",
+                static_cast<int>(opening.handle), static_cast<int>(opening.dynamic));
+}
+
+bool fill_engine_parameters(Opening& opening) {
+  ControllerLock lock(__func__);
+  if (!still_opening(opening)) return false;
+  fill_engine_record(opening);
+  DASH_LOG_INFO("eDashType = %d %d\n", static_cast<int>(record_of(opening).dashParam.eDashType),
+                static_cast<int>(IZavDashPb_ParserGlue_GetCustprofile(opening.handle)));
+  uint64_t start_s = 0, end_s = 0;
+  if (IZavDashPb_Table_getAvaibleTime(opening.handle, &start_s, &end_s) != 0) {
+    DASH_LOG_ERROR("Get avaible time error ... \n");
+    lock.release();
+    notify(opening, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED, IZAV_DASH_PB_OPEN_FAILED_GENERAL);
+    return false;
+  }
+  fill_times(opening);
+  return true;
 }
 
 }  // namespace
@@ -501,14 +507,15 @@ bool hand_encryption(Opening& opening) {
   if ((!hand_over.application_instance || pre_delivery) && !give_encrypt_info(opening, hand_over))
     return false;
   if (pre_delivery) {
-    ControllerLock lock(__func__);
+    ControllerLock lock(line_function(opening, __func__));
     if (!still_opening(opening)) return false;
     IZavDashPb_Drm_clear_CID(&record_of(opening).drm_param);
   } else if (!hand_over.application_instance) {
     record_handed_keys(opening, hand_over);
   }
   if (!hand_over.application_instance) return true;
-  DASH_LOG_MAIN(
+  DASH_LOG_MAIN_AS(
+      line_function(opening, __func__),
       "DashPlayer Inform LORQ to push down buffer date & pre-delivery case or eme drm case\n");
   IZavPb_Ctrl_DASH_Set(opening.player, kDashSetPushDown);
   return true;
@@ -517,10 +524,11 @@ bool hand_encryption(Opening& opening) {
 bool open_player_instance(Opening& opening) {
   IZAV_PB_CTRL_OPEN_INFO_T info{};
   {
-    ControllerLock lock(__func__);
+    ControllerLock lock(line_function(opening, __func__));
     if (!still_opening(opening)) return false;
     const uint32_t index = record_of(opening).multi_instance;
-    DASH_LOG_MAIN("pSvctxID is %d.\n", static_cast<int>(index));
+    DASH_LOG_MAIN_AS(line_function(opening, __func__), "pSvctxID is %d.\n",
+                     static_cast<int>(index));
     static constexpr const char* kNames[] = {"", "multi_virt_strm1", "multi_virt_strm2",
                                              "multi_virt_strm3"};
     if (index >= 1 && index <= 3)
@@ -529,7 +537,7 @@ bool open_player_instance(Opening& opening) {
   uint32_t player = 0;
   if (IZavPb_Ctrl_Open(&player, kPlayerKind, kPlayerMode, &info) != kBackEndOk)
     return fail_open(opening);
-  ControllerLock lock(__func__);
+  ControllerLock lock(line_function(opening, __func__));
   if (!still_opening(opening)) {
     lock.release();
     IZavPb_Ctrl_Close(player);
@@ -539,22 +547,33 @@ bool open_player_instance(Opening& opening) {
   return true;
 }
 
-bool fill_engine_parameters(Opening& opening) {
-  ControllerLock lock(__func__);
-  if (!still_opening(opening)) return false;
-  fill_engine_record(opening);
-  uint64_t start_s = 0, end_s = 0;
-  if (IZavDashPb_Table_getAvaibleTime(opening.handle, &start_s, &end_s) != 0) {
-    DASH_LOG_ERROR("Get avaible time error ... \n");
-    lock.release();
-    notify(opening, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED, IZAV_DASH_PB_OPEN_FAILED_GENERAL);
-    return false;
-  }
-  fill_times(opening);
-  return true;
+void fill_engine_record(Opening& opening) {
+  dash_ctrl_handle& playback = record_of(opening);
+  IZAV_PB_CTRL_ENGINE_PARAM_T& engine = opening.engine_param;
+  std::memset(&engine, 0, sizeof(engine));
+  engine.u4CustCase = playback.customer_case;
+  if (playback.engine_play_flag == kPrebufferMultiPlay)
+    DASH_LOG_MAIN_AS(line_function(opening, __func__),
+                     "set engine_param.u4PlayFlag for multi play to just prebuffer data \n");
+  else
+    IZavDashPb_Table_SetEnginePlayFlag(opening.handle, &engine.u4PlayFlag);
+  IZavDashPb_Table_container(opening.handle, &engine.u4ContainerType);
+  engine.pEntryFct = DashPb_Get_Entry_Fct;
+  IZavDashPb_ParserGlue_DynamicMpd(opening.handle, &opening.dynamic);
+  // The back-end may ask for segments as soon as it has the engine record.
+  playback.is_dynamic = static_cast<uint8_t>(opening.dynamic);
+  playback.pb_tag = opening.handle;
 }
 
-void apply_dash_type(uint32_t handle, uint32_t dynamic) {
+void fill_durations(Opening& opening) {
+  IZAV_PB_CTRL_ENGINE_PARAM_T& engine = opening.engine_param;
+  IZavDashPb_Table_GetTotalDuration(opening.handle, &engine.u8TotalDuration);
+  IZavDashPb_Table_bufferSize(opening.handle, &engine.u4BufferSize);
+  record_of(opening).total_duration = engine.u8TotalDuration;
+}
+
+void apply_dash_type(const Opening& opening, uint32_t dynamic) {
+  const uint32_t handle = opening.handle;
   dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
   uint32_t& type = playback.dashParam.eDashType;
   if (dynamic == 0) {
@@ -570,7 +589,7 @@ void apply_dash_type(uint32_t handle, uint32_t dynamic) {
     return;
   }
   if (type == kDashTypeOther) {
-    DASH_LOG_MAIN("DASH_CTRL live mode MPD change to NTP\n");
+    DASH_LOG_MAIN_AS(line_function(opening, __func__), "DASH_CTRL live mode MPD change to NTP\n");
     type = kDashTypeNtp;
   }
   if (type == kDashTypeNtp) IZavDashPb_Ctrl_SetDashType(handle, 1, kDashTypeNtp);
@@ -580,7 +599,7 @@ bool hand_http_parameters(Opening& opening) {
   std::string copies[4];
   bool present[4] = {};
   {
-    ControllerLock lock(__func__);
+    ControllerLock lock(line_function(opening, __func__));
     if (!still_opening(opening)) return false;
     for (int i = 0; i < 4; ++i) {
       const char* text = record_of(opening).http_param[i];
@@ -608,15 +627,15 @@ bool register_player_callback(Opening& opening) {
 
 void report_stream_kinds(Opening& opening) {
   {
-    ControllerLock lock(__func__);
+    ControllerLock lock(line_function(opening, __func__));
     if (!still_opening(opening)) return;
   }
-  const StreamCounts counts = count_streams(opening.handle);
+  const StreamCounts counts = count_streams(opening);
   for (const AvTypeRow& row : kAvTypes) {
     if (row.video != (counts.video != 0) || row.audio != (counts.audio != 0) ||
         row.subtitle != (counts.subtitle != 0))
       continue;
-    DASH_LOG_MAIN("%s", row.log);
+    DASH_LOG_MAIN_AS(line_function(opening, __func__), "%s", row.log);
     if (row.datum == IZAV_DASH_PB_AV_TYPE_SUBTITLE)
       IZavPb_Ctrl_DASH_Set(opening.player, kDashSetSubtitlesOnly);
     notify(opening, IZAV_DASH_PB_CTRL_EVENT_AV_TYPE, row.datum);
@@ -628,7 +647,7 @@ void report_mpd_info(Opening& opening) {
   IZAV_DASH_PB_MPD_INFO_T info;
   std::memset(&info, 0, sizeof(info));
   {
-    ControllerLock lock(__func__);
+    ControllerLock lock(line_function(opening, __func__));
     if (!still_opening(opening)) return;
     IZavDashPb_Table_getMPDInfo(opening.handle, &info);
   }
@@ -637,14 +656,11 @@ void report_mpd_info(Opening& opening) {
 
 bool report_open_done(Opening& opening) {
   {
-    ControllerLock lock(__func__);
+    ControllerLock lock(line_function(opening, __func__));
     if (!still_opening(opening)) return false;
     record_of(opening).hanle_status = kStatusOpenDone;
   }
   notify(opening, IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE, opening.dynamic);
-  IZavDashPb_printCuttentTime("dash notify open done");
-  DASH_LOG_MAIN("DashPlayer main thread Open done!! handle = %d is_dynamic = %d\n",
-                static_cast<int>(opening.handle), static_cast<int>(opening.dynamic));
   return true;
 }
 
@@ -661,7 +677,9 @@ bool complete_opening(Opening& opening) {
   report_stream_kinds(opening);
   if (!hand_encryption(opening)) return false;
   report_mpd_info(opening);
-  return report_open_done(opening);
+  if (!report_open_done(opening)) return false;
+  log_main_thread_open_done(opening);
+  return true;
 }
 
 }  // namespace zavdash

@@ -1,10 +1,13 @@
-// The DRM steps of the deferred open of a live playback, through the real controller state, a
-// table built from MPD text, the player stand-in and the loaded agent stand-in: its own licence
-// flow and what a failed one does, the keys it hands over, and protected content without keys.
+// The deferred open of a live playback, through the real controller state, a table built from MPD
+// text, the player stand-in and the loaded agent stand-in: what the application hears and in what
+// order, the function its log lines name, its own licence flow and what a failed one does, the
+// keys it hands over, and protected content without keys.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "mpd_builder/parser_glue.h"
 #include "mpd_parser/parsed_mpd.h"
 #include "runtime/allocator.h"
+#include "runtime/console_capture.h"
 #include "support/heard_events.h"
 #include "zavdash/app_events.h"
 #include "zavdrm_test.h"
@@ -42,13 +46,14 @@ std::string protection(const std::string& scheme, const std::string& content = "
   return "<ContentProtection schemeIdUri=\"" + scheme + "\">" + content + "</ContentProtection>";
 }
 
-std::string live_mpd(const std::string& protections) {
+// `events` go into the period, ahead of its adaptation set.
+std::string live_mpd(const std::string& protections, const std::string& events = "") {
   return test::mpd_text(
       std::string("profiles=\"") + test::kLiveProfile +
           "\" type=\"dynamic\" availabilityStartTime=\"1970-01-01T00:01:40Z\" "
           "minimumUpdatePeriod=\"PT7S\" xmlns:mspr=\"urn:microsoft:playready\"",
       test::period_with("id=\"p1\" start=\"PT0S\"",
-                        "<AdaptationSet mimeType=\"video/mp4\">" + protections +
+                        events + "<AdaptationSet mimeType=\"video/mp4\">" + protections +
                             "<SegmentTemplate media=\"v_$Number$.m4s\" duration=\"2\" "
                             "startNumber=\"1\"/><Representation id=\"v\" bandwidth=\"1000\"/>"
                             "</AdaptationSet>"));
@@ -96,11 +101,11 @@ class DeferredDrmTest : public ::testing::Test {
     zavpb::test::reset();
   }
 
-  static void build(const std::string& protections) {
+  static void build(const std::string& protections, const std::string& events = "") {
     const ControllerLock lock("test");
     ASSERT_EQ(IZavDashPb_ParserGlue_CreateResource(kHandle), 0u);
     IZavDashPb_Table_init_TrackIndex(kHandle);
-    std::string path = test::write_mpd_file(live_mpd(protections));
+    std::string path = test::write_mpd_file(live_mpd(protections, events));
     ASSERT_EQ(IZavDashPb_Table_build(kHandle, path.data()), 0u);
   }
 
@@ -117,6 +122,81 @@ class DeferredDrmTest : public ::testing::Test {
     return g_dash_ctrl.handles[kHandle].hanle_used == 0;
   }
 };
+
+// The lines of the log at the most verbose level while `work` runs.
+std::vector<std::string> logged_lines(const std::function<void()>& work) {
+  test::write_level_file("7\n");
+  IZavDashPb_read_loglevel();
+  const std::string output = test::console_output_of(work);
+  test::write_level_file("4\n");
+  IZavDashPb_read_loglevel();
+  std::vector<std::string> lines;
+  std::istringstream stream(output);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+// The first logged line that holds `text`; empty when none does.
+std::string line_with(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines)
+    if (line.find(text) != std::string::npos) return line;
+  return "";
+}
+
+// The opening sends no duration or seek range of its own: the refresh tail that follows finds the
+// duration changed and reports both, before its MPD information and update. Its lines, those of
+// the steps it shares with the control thread's opening included, name the live refresh thread,
+// and it writes none of the lines that only the control thread's opening has.
+TEST_F(DeferredDrmTest, AClearOpeningLeavesTheDurationToTheRefreshTail) {
+  build("");
+  const std::vector<std::string> lines = logged_lines([] { open_deferred(); });
+  EXPECT_EQ(event_codes(),
+            (std::vector<uint32_t>{
+                IZAV_DASH_PB_CTRL_EVENT_MPD_INFO, IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE,
+                IZAV_DASH_PB_CTRL_EVENT_AV_TYPE, IZAV_DASH_PB_CTRL_EVENT_START_DATE,
+                IZAV_DASH_PB_CTRL_EVENT_SEEK_RANGE, IZAV_DASH_PB_CTRL_EVENT_TOTAL_TIME,
+                IZAV_DASH_PB_CTRL_EVENT_MPD_INFO, IZAV_DASH_PB_CTRL_EVENT_MPD_UPDATED}));
+  EXPECT_TRUE(has_event(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE, 1));
+  for (const char* text : {"pSvctxID is 0.", "start to run drm flow", "video only",
+                           "DashPlayer Dynamic thread Open done!! handle = 1",
+                           "DashPlayer notify seekrange before total duration!"}) {
+    SCOPED_TRACE(text);
+    EXPECT_NE(line_with(lines, text).find("[DashPb_Dynamic_Thread_Main]"), std::string::npos);
+  }
+  for (const char* text : {"main thread Open done", "eDashType =", "Get avaible time"})
+    EXPECT_EQ(line_with(lines, text), "") << text;
+}
+
+// A refused back-end open fails the opening with event 101 (19) and the line of the thread.
+TEST_F(DeferredDrmTest, ARefusedPlayerOpenFailsTheOpeningOnTheThreadsLine) {
+  build("");
+  zavpb::test::refuse_call("Open", -1, false);
+  const std::vector<std::string> lines = logged_lines([] { open_deferred(); });
+  EXPECT_EQ(event_codes(), std::vector<uint32_t>{IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED});
+  EXPECT_TRUE(has_event(IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED, 19));
+  EXPECT_TRUE(released());
+  EXPECT_NE(line_with(lines, "Open fail!!").find("[DashPb_Dynamic_Thread_Main]"),
+            std::string::npos);
+}
+
+// A period rated above the application's age fails the refresh tail of the opening: event 101
+// (19) after the opening's own events, and the playback released. The failure has its own line
+// and writes no "Open fail!!".
+TEST_F(DeferredDrmTest, ARatingRefusedByTheRefreshTailEndsThePlaybackOnItsOwnLine) {
+  build("",
+        "<EventStream schemeIdUri=\"urn:dvb:iptv:cpm:2014\"><Event>&lt;ParentalGuidance&gt;"
+        "&lt;mpeg7:ParentalRating href=\"urn:dvb:iptv:rating:2014:12\"/&gt;"
+        "&lt;/ParentalGuidance&gt;</Event></EventStream>");
+  const std::vector<std::string> lines = logged_lines([] { open_deferred(); });
+  const std::vector<uint32_t> codes = event_codes();
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(codes.back(), IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED);
+  EXPECT_TRUE(has_event(IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED, 19));
+  EXPECT_TRUE(released());
+  EXPECT_NE(line_with(lines, "handle event stream error").find("[DashPb_Dynamic_Thread_Main]"),
+            std::string::npos);
+  EXPECT_EQ(line_with(lines, "Open fail!!"), "");
+}
 
 // Its own licence flow runs, and a failed one ends the opening with event 101 and the flow's
 // result; the playback is released.

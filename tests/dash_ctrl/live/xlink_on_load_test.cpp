@@ -13,6 +13,7 @@
 #include "mpd_builder/parser_glue.h"
 #include "mpd_fetcher/fetcher.h"
 #include "mpd_parser/parsed_mpd.h"
+#include "runtime/console_capture.h"
 #include "support/origin_server.h"
 
 namespace zavdash::test {
@@ -43,6 +44,13 @@ std::string read_file(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+size_t occurrences(const std::string& text, const std::string& wanted) {
+  size_t count = 0;
+  for (size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1))
+    ++count;
+  return count;
+}
+
 class XlinkOnLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,6 +77,17 @@ class XlinkOnLoadTest : public ::testing::Test {
     return DashPb_Xlink_OnLoad_check(kHandle);
   }
 
+  // The resolution as above, with what it logged at the most verbose level.
+  uint32_t resolve_logged(const std::string& periods, std::string* log) {
+    test::write_level_file("7\n");
+    IZavDashPb_read_loglevel();
+    uint32_t result = 1;
+    *log = test::console_output_of([&] { result = resolve(periods); });
+    test::write_level_file("4\n");
+    IZavDashPb_read_loglevel();
+    return result;
+  }
+
   // What a listing of the file finds still to be loaded.
   uint32_t on_load_links_left() {
     IZAV_DASH_XLINK_ENTRY_T entries[10] = {};
@@ -92,9 +111,14 @@ TEST_F(XlinkOnLoadTest, RelativeHrefsAreFetchedBesideTheMpdAndMergedCycleByCycle
                        "mimeType=\"audio/mp4\"><SegmentTemplate media=\"a_$Number$.m4s\" "
                        "duration=\"2\" startNumber=\"1\"/><Representation id=\"a\" "
                        "bandwidth=\"1000\"/></AdaptationSet>"));
-  ASSERT_EQ(resolve(period_with(kTimed + "id=\"p1\"", kVideoSet) +
-                    period_with(kTimed + "id=\"x\" " + on_load("p2.xml"), kVideoSet)),
+  std::string log;
+  ASSERT_EQ(resolve_logged(period_with(kTimed + "id=\"p1\"", kVideoSet) +
+                               period_with(kTimed + "id=\"x\" " + on_load("p2.xml"), kVideoSet),
+                           &log),
             0u);
+  // One pair of lines per listing: two that found a link, one that found none.
+  EXPECT_EQ(occurrences(log, "xlink onload ParserGlue begin"), 3u);
+  EXPECT_EQ(occurrences(log, "xlink onload ParserGlue end"), 3u);
   EXPECT_EQ(origin_.request_count("/live/p2.xml"), 1u);
   EXPECT_EQ(origin_.request_count("/live/set.xml"), 1u);
   const std::string merged = read_file(path_);
@@ -122,7 +146,12 @@ TEST_F(XlinkOnLoadTest, AnElementThatLinksToItselfFailsInsteadOfCyclingForEver) 
 
 TEST_F(XlinkOnLoadTest, AMpdWithoutOnLoadLinksIsLeftAsItIs) {
   const std::string periods = period_with(kTimed + "id=\"a\"", kVideoSet);
-  ASSERT_EQ(resolve(periods), 0u);
+  std::string log;
+  ASSERT_EQ(resolve_logged(periods, &log), 0u);
+  // Its one listing is logged as every listing is.
+  EXPECT_EQ(occurrences(log, "[DashPb_Xlink_OnLoad_check]"), 2u);
+  EXPECT_EQ(occurrences(log, "xlink onload ParserGlue begin"), 1u);
+  EXPECT_EQ(occurrences(log, "xlink onload ParserGlue end"), 1u);
   EXPECT_EQ(read_file(path_), static_mpd(periods));
   EXPECT_TRUE(origin_.requests().empty());
 }
