@@ -6,6 +6,7 @@
 #include "dash_table/language_codes.h"
 #include "dash_table/table.h"
 #include "dash_table/track_index.h"
+#include "dash_table/track_queries.h"
 #include "runtime/bounded_copy.h"
 #include "runtime/log.h"
 
@@ -51,6 +52,20 @@ uint32_t first_stream(int32_t initial, int32_t fixed) {
   return 0;
 }
 
+// The lookup keeps playing the set in use, and after a period change the set of the language in
+// use, so the choice is recorded as the set in use of the first period: otherwise the first audio
+// request would fall back to set 0.
+void record_audio_choice(uint32_t handle, IZAV_DASH_PERIOD_T* first, int32_t chosen) {
+  IZAV_DASH_TRACK_INDEX_T& track = dash_track_index[handle];
+  track.user_audio_idx = chosen;
+  track.audio_seted_idx = chosen;
+  track.audio_period = first;
+  std::memset(track.audio_lang, 0, sizeof(track.audio_lang));
+  const char* const chosenLang =
+      first->u4AudioAdaptationSetSize != 0 ? first->ptAudioAdaptationSets[chosen].pu1Lang : nullptr;
+  copy_bounded(track.audio_lang, chosenLang);
+}
+
 }  // namespace
 
 ChoiceGround choice_ground(uint32_t handle, const char* language) {
@@ -63,18 +78,8 @@ ChoiceGround choice_ground(uint32_t handle, const char* language) {
   } else if (handle >= kHandleCount) {
     DASH_LOG_ERROR("invalid param -> handle is overflow! \n");
   } else {
-    ground.result = 1;
-    const IZAV_DASH_TABLE_T* const table = dash_url_table[handle];
-    if (table == nullptr) {
-      DASH_LOG_ERROR("NULL table! \n");
-    } else if (table->ptMpd == nullptr) {
-      DASH_LOG_ERROR("NULL mpd.\n");
-    } else if (table->ptMpd->ptPeriods == nullptr) {
-      DASH_LOG_ERROR("NULL period.\n");
-    } else {
-      ground.result = 0;
-      ground.first_period = table->ptMpd->ptPeriods;
-    }
+    ground.first_period = tracks::first_period_of(handle, __func__);
+    ground.result = ground.first_period != nullptr ? 0 : 1;
   }
   return ground;
 }
@@ -106,31 +111,12 @@ extern "C" uint32_t IZavDashPb_Table_SetPreLang(uint32_t handle, const char* lan
     return 1;
   }
   const char* const code = mapped_choice_language(language, sightImpaired, hearImpaired);
-  uint32_t bestScore = 0;
-  int32_t bestIndex = 0;
-  for (uint32_t i = 0; i < period.u4AudioAdaptationSetSize; i++) {
-    const int32_t index = static_cast<int32_t>(i);
-    const uint32_t score =
-        audio_set_score(period.ptAudioAdaptationSets[i], index, code, sightImpaired, hearImpaired);
-    if (score > bestScore) {
-      bestScore = score;
-      bestIndex = index;
-      DASH_LOG_INFO("current idx [%d], max score [%d] \n", bestIndex, static_cast<int>(bestScore));
-    }
-  }
-  // The lookup keeps playing the set in use, and after a period change the set of the language in
-  // use, so the choice is recorded as the set in use of the first period: otherwise the first
-  // audio request would fall back to set 0.
-  IZAV_DASH_TRACK_INDEX_T& track = dash_track_index[handle];
-  track.user_audio_idx = bestIndex;
-  track.audio_seted_idx = bestIndex;
-  track.audio_period = ground.first_period;
-  std::memset(track.audio_lang, 0, sizeof(track.audio_lang));
-  const char* const chosenLang = period.u4AudioAdaptationSetSize != 0
-                                     ? period.ptAudioAdaptationSets[bestIndex].pu1Lang
-                                     : nullptr;
-  copy_bounded(track.audio_lang, chosenLang);
-  DASH_LOG_INFO("Dash self select audio[%u] \n", static_cast<unsigned>(bestIndex));
+  const int32_t best = best_scoring(period.u4AudioAdaptationSetSize, __func__, [&](int32_t index) {
+    return audio_set_score(period.ptAudioAdaptationSets[index], index, code, sightImpaired,
+                           hearImpaired);
+  });
+  record_audio_choice(handle, ground.first_period, best);
+  DASH_LOG_INFO("Dash self select audio[%u] \n", static_cast<unsigned>(best));
   return 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include "dash_table/records.h"
 #include "runtime/export.h"
+#include "runtime/log.h"
 
 namespace zavdash {
 
@@ -34,6 +35,24 @@ const char* mapped_choice_language(const char* language, uint32_t sightImpaired,
 
 // True when a candidate's language text is exactly the mapped code.
 bool language_matches(const char* candidate, const char* code);
+
+// The index of the first of `count` candidates with the highest score, 0 when none scores above
+// 0; `score` maps an index to its score. Each new best is logged on behalf of `function`.
+template <typename Score>
+int32_t best_scoring(uint32_t count, const char* function, Score score) {
+  uint32_t bestScore = 0;
+  int32_t bestIndex = 0;
+  for (uint32_t i = 0; i < count; i++) {
+    const int32_t index = static_cast<int32_t>(i);
+    const uint32_t candidate = score(index);
+    if (candidate <= bestScore) continue;
+    bestScore = candidate;
+    bestIndex = index;
+    DASH_LOG_INFO_AS(function, "current idx [%d], max score [%d] \n", bestIndex,
+                     static_cast<int>(bestScore));
+  }
+  return bestIndex;
+}
 
 }  // namespace zavdash
 

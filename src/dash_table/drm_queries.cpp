@@ -153,6 +153,36 @@ bool fill_pair(const IZAV_DASH_DRM_T& drm, size_t kind, size_t level, IZAV_DASH_
   return true;
 }
 
+// The pairs of IZavDashPb_Table_getDRMInfo, filled record by record in walk order.
+struct PairFilling {
+  IZAV_DASH_DRM_INFO_T* pairs;
+  uint32_t filled = 0;
+  bool out_of_memory = false;
+  bool too_many = false;  // a record past the capacity would have filled a pair
+
+  // False when the walk stops.
+  bool take(const IZAV_DASH_DRM_T& drm, size_t kind, size_t level) {
+    if (!takes_part(drm, kind, level)) return true;
+    if (filled == kDrmInfoPairCapacity) {
+      too_many = yields_pair(drm);
+      return !too_many;
+    }
+    IZAV_DASH_DRM_INFO_T& pair = pairs[filled];
+    if (!fill_pair(drm, kind, level, pair)) {
+      out_of_memory = true;
+      return false;
+    }
+    if (pair.ptMarlin != nullptr || pair.ptPlayReady20 != nullptr) ++filled;
+    return true;
+  }
+
+  // Releases what was filled, with the pair that memory ran short in.
+  void release() {
+    const uint32_t touched = out_of_memory && filled < kDrmInfoPairCapacity ? filled + 1 : filled;
+    for (uint32_t i = 0; i < touched; ++i) free_pair(pairs[i]);
+  }
+};
+
 }  // namespace
 }  // namespace zavdash
 
@@ -177,38 +207,23 @@ uint32_t IZavDashPb_Table_getDRMInfo(uint32_t handle, IZAV_DASH_DRM_INFO_T* pair
     DASH_LOG_ERROR("invalid param\n");
     return 4;
   }
-  uint32_t filled = 0;
-  bool out_of_memory = false;
-  bool too_many = false;
+  zavdash::PairFilling filling{pairs};
   zavdash::walk_drm_records(zavdash::first_period(handle),
-                            [&](const IZAV_DASH_DRM_T& drm, size_t kind, size_t level) {
-                              if (!zavdash::takes_part(drm, kind, level)) return true;
-                              if (filled == zavdash::kDrmInfoPairCapacity) {
-                                too_many = zavdash::yields_pair(drm);
-                                return !too_many;
-                              }
-                              IZAV_DASH_DRM_INFO_T& pair = pairs[filled];
-                              if (!zavdash::fill_pair(drm, kind, level, pair)) {
-                                out_of_memory = true;
-                                return false;
-                              }
-                              if (pair.ptMarlin != nullptr || pair.ptPlayReady20 != nullptr)
-                                ++filled;
-                              return true;
+                            [&filling](const IZAV_DASH_DRM_T& drm, size_t kind, size_t level) {
+                              return filling.take(drm, kind, level);
                             });
-  if (too_many) {
+  if (filling.too_many) {
     // Keys for only some of the records would leave the rest without: none are handed out.
     DASH_LOG_ERROR("more than %u protected records\n", zavdash::kDrmInfoPairCapacity);
-    for (uint32_t i = 0; i < filled; ++i) zavdash::free_pair(pairs[i]);
+    filling.release();
     return 1;
   }
-  if (out_of_memory) {
+  if (filling.out_of_memory) {
     DASH_LOG_ERROR("not enough memory\n");
-    for (uint32_t i = 0; i <= filled && i < zavdash::kDrmInfoPairCapacity; ++i)
-      zavdash::free_pair(pairs[i]);
+    filling.release();
     return 1;
   }
-  *count = filled;
+  *count = filling.filled;
   return 0;
 }
 }

@@ -15,7 +15,6 @@ constexpr uint32_t kCueTrackMode = 1;
 constexpr uint8_t kNtpLiveBit = 0x1;
 constexpr size_t kDispatchTypeLen = IZAV_DASH_EVENT_CUE_DISPATCH_TYPE_LEN;
 constexpr size_t kMessageLen = IZAV_DASH_EVENT_CUE_MESSAGE_LEN;
-enum TrackType : uint32_t { kVideo = 0, kAudio = 1, kSubtitle = 2 };
 enum InbandLevel : uint32_t { kLevelAdaptationSet = 0, kLevelRepresentation = 1 };
 
 using tracks::EmptyPeriods;
@@ -54,38 +53,59 @@ struct DueEvent {
   CueTimes times{};
 };
 
-DueEvent find_due_event(const IZAV_DASH_PERIOD_T& period, uint64_t curTimeMs, bool skip,
-                        uint8_t ntpLive, uint64_t totalMs) {
+// What the cue query looks for: an event not yet sent whose cue holds the current time.
+struct DueQuery {
+  uint64_t cur_time_ms;
+  bool skip;  // no event is due
+  uint8_t ntp_live;
+  uint64_t total_ms;
+};
+
+// The lines of the search belong to the cue query.
+constexpr char kCueQuery[] = "IZavDashPb_Ctrl_GetEventStream";
+
+void log_stream(const IZAV_DASH_EVENTSTREAM_T& stream, uint32_t timescale) {
+  DASH_LOG_DEBUG_AS(kCueQuery, "MSG_BOX: u4TimeScale is %d !\n", timescale);
+  DASH_LOG_DEBUG_AS(kCueQuery, "MSG_BOX: scheme_id_uri is %s !\n",
+                    stream.pu1SchemeIdUri != nullptr ? stream.pu1SchemeIdUri : "");
+  DASH_LOG_DEBUG_AS(kCueQuery, "MSG_BOX: Value is %s !\n",
+                    stream.pu1Value != nullptr ? stream.pu1Value : "");
+}
+
+bool is_due(const IZAV_DASH_EVENT_T& event, const CueTimes& times, const DueQuery& query) {
+  DASH_LOG_INFO_AS(kCueQuery,
+                   "current(%llu) cue event startTime(%llu), Duration(%llu), EndTime(%llu), "
+                   "ID(%u), Send(%d) \n",
+                   static_cast<unsigned long long>(query.cur_time_ms),
+                   static_cast<unsigned long long>(times.start_ms),
+                   static_cast<unsigned long long>(event.u8Duration),
+                   static_cast<unsigned long long>(times.end_ms), event.u4Id, event.fgSend);
+  DASH_LOG_INFO_AS(kCueQuery, "NTPLive status(%d) \n", query.ntp_live);
+  return !query.skip && event.fgSend == 0 && times.start_ms <= query.cur_time_ms &&
+         query.cur_time_ms < times.end_ms;
+}
+
+// The first due event of the stream at index `s` of its period.
+DueEvent due_in_stream(const IZAV_DASH_EVENTSTREAM_T& stream, uint32_t s, const DueQuery& query) {
+  const uint32_t timescale = stream.u4TimeScale == 0 ? 1 : stream.u4TimeScale;
+  log_stream(stream, timescale);
+  if (stream.u4EventSize == 0 || stream.ptEvents == nullptr) {
+    DASH_LOG_ERROR_AS(kCueQuery, "eventStream(%u) hasn't cue event! go to next one\n", s);
+    return {};
+  }
+  for (uint32_t e = 0; e < stream.u4EventSize; ++e) {
+    IZAV_DASH_EVENT_T& event = stream.ptEvents[e];
+    const CueTimes times = cue_times(event, timescale, query.total_ms);
+    if (is_due(event, times, query)) return {&stream, &event, times};
+    DASH_LOG_INFO_AS(kCueQuery, "curent event not suitable, find next one event! \n");
+  }
+  return {};
+}
+
+DueEvent find_due_event(const IZAV_DASH_PERIOD_T& period, const DueQuery& query) {
   for (uint32_t s = 0; s < period.u4EventStreamSize; ++s) {
-    const IZAV_DASH_EVENTSTREAM_T& stream = period.ptEventStreams[s];
-    const uint32_t timescale = stream.u4TimeScale == 0 ? 1 : stream.u4TimeScale;
-    DASH_LOG_DEBUG_AS("IZavDashPb_Ctrl_GetEventStream", "MSG_BOX: u4TimeScale is %d !\n",
-                      timescale);
-    DASH_LOG_DEBUG_AS("IZavDashPb_Ctrl_GetEventStream", "MSG_BOX: scheme_id_uri is %s !\n",
-                      stream.pu1SchemeIdUri != nullptr ? stream.pu1SchemeIdUri : "");
-    DASH_LOG_DEBUG_AS("IZavDashPb_Ctrl_GetEventStream", "MSG_BOX: Value is %s !\n",
-                      stream.pu1Value != nullptr ? stream.pu1Value : "");
-    if (stream.u4EventSize == 0 || stream.ptEvents == nullptr) {
-      DASH_LOG_ERROR_AS("IZavDashPb_Ctrl_GetEventStream",
-                        "eventStream(%u) hasn't cue event! go to next one\n", s);
-      continue;
-    }
-    for (uint32_t e = 0; e < stream.u4EventSize; ++e) {
-      IZAV_DASH_EVENT_T& event = stream.ptEvents[e];
-      const CueTimes times = cue_times(event, timescale, totalMs);
-      DASH_LOG_INFO_AS("IZavDashPb_Ctrl_GetEventStream",
-                       "current(%llu) cue event startTime(%llu), Duration(%llu), EndTime(%llu), "
-                       "ID(%u), Send(%d) \n",
-                       static_cast<unsigned long long>(curTimeMs),
-                       static_cast<unsigned long long>(times.start_ms),
-                       static_cast<unsigned long long>(event.u8Duration),
-                       static_cast<unsigned long long>(times.end_ms), event.u4Id, event.fgSend);
-      DASH_LOG_INFO_AS("IZavDashPb_Ctrl_GetEventStream", "NTPLive status(%d) \n", ntpLive);
-      if (!skip && event.fgSend == 0 && times.start_ms <= curTimeMs && curTimeMs < times.end_ms)
-        return {&stream, &event, times};
-      DASH_LOG_INFO_AS("IZavDashPb_Ctrl_GetEventStream",
-                       "curent event not suitable, find next one event! \n");
-    }
+    const DueEvent due = due_in_stream(period.ptEventStreams[s], s, query);
+    if (due.event != nullptr) return due;
   }
   return {};
 }
@@ -97,8 +117,7 @@ void write_dispatch_type(const IZAV_DASH_EVENTSTREAM_T& stream, char* text) {
   const size_t v = stream.pu1Value != nullptr ? std::strlen(stream.pu1Value) : 0;
   const size_t separator = stream.pu1Value != nullptr ? 1 : 0;
   if (s + v + separator >= kDispatchTypeLen) {
-    DASH_LOG_ERROR_AS("IZavDashPb_Ctrl_GetEventStream",
-                      "current event msgBox's schemaURL len(%u) is longger than (%u)!\n",
+    DASH_LOG_ERROR_AS(kCueQuery, "current event msgBox's schemaURL len(%u) is longger than (%u)!\n",
                       static_cast<unsigned>(s + v), static_cast<unsigned>(kDispatchTypeLen));
   } else {
     std::memcpy(text, scheme, s);
@@ -108,8 +127,7 @@ void write_dispatch_type(const IZAV_DASH_EVENTSTREAM_T& stream, char* text) {
     }
     text[s + separator + v] = '\0';
   }
-  DASH_LOG_INFO_AS("IZavDashPb_Ctrl_GetEventStream",
-                   "MSG_BOX: u1inBandMetadataTrackDispatchType is %s !\n", text);
+  DASH_LOG_INFO_AS(kCueQuery, "MSG_BOX: u1inBandMetadataTrackDispatchType is %s !\n", text);
 }
 
 // A message of the cue's full size loses its last character to the terminator; a longer one is
@@ -118,14 +136,13 @@ void write_message(const IZAV_DASH_EVENT_T& event, char* message) {
   if (event.pu1Message == nullptr) return;
   const size_t n = std::strlen(event.pu1Message);
   if (n > kMessageLen) {
-    DASH_LOG_ERROR_AS("IZavDashPb_Ctrl_GetEventStream", "Data is too long!!! %u",
-                      static_cast<unsigned>(n));
+    DASH_LOG_ERROR_AS(kCueQuery, "Data is too long!!! %u", static_cast<unsigned>(n));
     return;
   }
   const size_t copied = n < kMessageLen ? n : kMessageLen - 1;
   std::memcpy(message, event.pu1Message, copied);
   message[copied] = '\0';
-  DASH_LOG_DEBUG_AS("IZavDashPb_Ctrl_GetEventStream", "MSG_BOX: Message_data is %s !\n", message);
+  DASH_LOG_DEBUG_AS(kCueQuery, "MSG_BOX: Message_data is %s !\n", message);
 }
 
 void fill_cue(const DueEvent& due, IZAV_DASH_EVENT_CUE_T& cue) {
@@ -139,29 +156,15 @@ void fill_cue(const DueEvent& due, IZAV_DASH_EVENT_CUE_T& cue) {
   write_message(*due.event, cue.au1MessageData);
 }
 
-struct AdaptationSets {
-  uint32_t count;
-  const IZAV_DASH_ADAPTATIONSET_T* sets;
-};
+constexpr const char* kSetCountLines[] = {"video adaptSetCount=%d \n", "Audio adaptSetCount=%d \n",
+                                          "Subtitle adaptSetCount=%d \n"};
 
-bool sets_of_track(const IZAV_DASH_PERIOD_T& period, uint32_t trackType, AdaptationSets& out) {
-  const char* const function = "IZavDashPb_Table_GetCurrentInbandEvent";
-  switch (trackType) {
-    case kVideo:
-      out = {period.u4VideoAdaptationSetSize, period.ptVideoAdaptationSets};
-      DASH_LOG_INFO_AS(function, "video adaptSetCount=%d \n", out.count);
-      return true;
-    case kAudio:
-      out = {period.u4AudioAdaptationSetSize, period.ptAudioAdaptationSets};
-      DASH_LOG_INFO_AS(function, "Audio adaptSetCount=%d \n", out.count);
-      return true;
-    case kSubtitle:
-      out = {period.u4SubtitleAdaptationSetSize, period.ptSubtitleAdaptationSets};
-      DASH_LOG_INFO_AS(function, "Subtitle adaptSetCount=%d \n", out.count);
-      return true;
-    default:
-      return false;
-  }
+// The sets of track type 0 video, 1 audio or 2 subtitle, their count logged; none for another.
+tracks::KindSets logged_sets_of(const IZAV_DASH_PERIOD_T& period, uint32_t trackType) {
+  if (trackType > tracks::kTrackSubtitle) return {};
+  const tracks::KindSets sets = tracks::sets_of(period, trackType);
+  DASH_LOG_INFO_AS("IZavDashPb_Table_GetCurrentInbandEvent", kSetCountLines[trackType], sets.count);
+  return sets;
 }
 
 void answer_inband(uint32_t size, const IZAV_DASH_INBANDEVENT_T* first, uint32_t level,
@@ -199,7 +202,7 @@ uint32_t IZavDashPb_Ctrl_GetEventStream(uint32_t handle, int32_t periodIndex, ui
   IZavDashPb_Table_GetTotalDuration(handle, &total_ms);
   const bool skip = curTimeMs == 0 && (ntpLive & zavdash::kNtpLiveBit) != 0;
   const zavdash::DueEvent due =
-      zavdash::find_due_event(*period, curTimeMs, skip, ntpLive, total_ms);
+      zavdash::find_due_event(*period, {curTimeMs, skip, ntpLive, total_ms});
   if (due.event == nullptr) {
     DASH_LOG_ERROR("we couldn't find any cue event in current time.\n");
     return 1;
@@ -245,11 +248,10 @@ uint32_t IZavDashPb_Table_GetCurrentInbandEvent(uint32_t handle, int32_t periodI
   if (frame.refused()) return frame.result();
   const IZAV_DASH_PERIOD_T* const period = frame.period(periodIndex, zavdash::kStreamPeriod);
   if (period == nullptr) return frame.result();
-  zavdash::AdaptationSets sets{};
-  if (!zavdash::sets_of_track(*period, trackType, sets) || sets.sets == nullptr ||
-      adaptationSetIndex >= sets.count)
-    return 1;
-  const IZAV_DASH_ADAPTATIONSET_T& set = sets.sets[adaptationSetIndex];
+  const IZAV_DASH_ADAPTATIONSET_T* const chosen =
+      zavdash::logged_sets_of(*period, trackType).at(adaptationSetIndex);
+  if (chosen == nullptr) return 1;
+  const IZAV_DASH_ADAPTATIONSET_T& set = *chosen;
   if (set.u4InbandEventSize > 0) {
     zavdash::answer_inband(set.u4InbandEventSize, set.ptInbandEvents, zavdash::kLevelAdaptationSet,
                            found, declarations, info);

@@ -7,6 +7,7 @@ namespace zavdash {
 namespace {
 
 constexpr uint32_t kNoFont = 0;
+constexpr char kFontQuery[] = "IZavDashPb_Table_getSubtitleFontInfo";
 
 constexpr tracks::QueryRefusals kFontRefusals{{tracks::kTableIsNullText},
                                               {tracks::kInvalidParamText}};
@@ -15,6 +16,29 @@ constexpr tracks::PeriodCheck kFontPeriod{tracks::EmptyPeriods::kTaken,
 
 void copy_font(const IZAV_DASH_SUBTITLEFONT_T* from, IZAV_DASH_SUBTITLEFONT_T* to) {
   *to = from != nullptr ? *from : IZAV_DASH_SUBTITLEFONT_T{};
+}
+
+// The font of the set, else of its representation at the index; 1 when neither has one.
+uint32_t font_of_set(const IZAV_DASH_ADAPTATIONSET_T& set, uint32_t representationIndex,
+                     IZAV_DASH_SUBTITLEFONT_T* font, uint32_t* fontKind) {
+  *fontKind = set.u4FontKind;
+  if (set.u4FontKind != kNoFont) {
+    copy_font(set.ptSubtitleFont, font);
+    DASH_LOG_MAIN_AS(kFontQuery, "font family in AdaptationSets\n");
+    return 0;
+  }
+  const bool has_rep =
+      set.ptRepresentations != nullptr && representationIndex < set.u4RepresentationSize;
+  const IZAV_DASH_REPRESENTATION_T* rep =
+      has_rep ? &set.ptRepresentations[representationIndex] : nullptr;
+  *fontKind = rep != nullptr ? rep->u4FontKind : kNoFont;
+  if (*fontKind == kNoFont) {
+    DASH_LOG_INFO_AS(kFontQuery, "no font info\n");
+    return 1;
+  }
+  copy_font(rep->ptSubtitleFont, font);
+  DASH_LOG_MAIN_AS(kFontQuery, "font family in Representations\n");
+  return 0;
 }
 
 }  // namespace
@@ -35,29 +59,9 @@ uint32_t IZavDashPb_Table_getSubtitleFontInfo(uint32_t handle, int32_t periodInd
   if (frame.refused()) return frame.result();
   const IZAV_DASH_PERIOD_T* const period = frame.period(periodIndex, zavdash::kFontPeriod);
   if (period == nullptr) return frame.result();
-  if (period->ptSubtitleAdaptationSets == nullptr ||
-      adaptationSetIndex >= period->u4SubtitleAdaptationSetSize) {
-    DASH_LOG_ERROR("index is too large\n");
-    return 1;
-  }
-  const IZAV_DASH_ADAPTATIONSET_T& set = period->ptSubtitleAdaptationSets[adaptationSetIndex];
-  *fontKind = set.u4FontKind;
-  if (set.u4FontKind != zavdash::kNoFont) {
-    zavdash::copy_font(set.ptSubtitleFont, font);
-    DASH_LOG_MAIN("font family in AdaptationSets\n");
-    return 0;
-  }
-  const bool has_rep =
-      set.ptRepresentations != nullptr && representationIndex < set.u4RepresentationSize;
-  const IZAV_DASH_REPRESENTATION_T* rep =
-      has_rep ? &set.ptRepresentations[representationIndex] : nullptr;
-  *fontKind = rep != nullptr ? rep->u4FontKind : zavdash::kNoFont;
-  if (*fontKind == zavdash::kNoFont) {
-    DASH_LOG_INFO("no font info\n");
-    return 1;
-  }
-  zavdash::copy_font(rep->ptSubtitleFont, font);
-  DASH_LOG_MAIN("font family in Representations\n");
-  return 0;
+  const IZAV_DASH_ADAPTATIONSET_T* const set = zavdash::tracks::indexed_set(
+      __func__, *period, zavdash::tracks::kTrackSubtitle, adaptationSetIndex);
+  if (set == nullptr) return 1;
+  return zavdash::font_of_set(*set, representationIndex, font, fontKind);
 }
 }

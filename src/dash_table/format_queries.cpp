@@ -35,6 +35,38 @@ const char* array_name(uint32_t type) {
   return type == kTrackVideo ? "ptVideoAdaptationSets" : "ptAudioAdaptationSets";
 }
 
+// The set at the indices, when its representation exists too; null after the line otherwise.
+const IZAV_DASH_ADAPTATIONSET_T* set_with_rep(const char* function,
+                                              const IZAV_DASH_MPD_T& presentation, int32_t index,
+                                              uint32_t type, uint32_t set, uint32_t rep) {
+  const IZAV_DASH_PERIOD_T* const period = period_at(presentation, index, false);
+  const IZAV_DASH_ADAPTATIONSET_T* const chosen =
+      period != nullptr ? sets_of(*period, type).at(set) : nullptr;
+  if (chosen != nullptr && rep < chosen->u4RepresentationSize) return chosen;
+  DASH_LOG_ERROR_AS(function, "current Id is not available ... \n");
+  return nullptr;
+}
+
+// The set's text, with its length, when it is present and shorter than the format buffer; null
+// after the line that says which it is not.
+const char* fitting_text(const char* function, const FormatField& format,
+                         const IZAV_DASH_ADAPTATIONSET_T& set, size_t& length) {
+  const char* const value = set.*format.field;
+  if (value == nullptr) {
+    DASH_LOG_ERROR_AS(function, "curPeriod->%s[adaptid].%s is null\n", array_name(format.type),
+                      format.field_name);
+    return nullptr;
+  }
+  length = strnlen(value, IZAV_DASH_TABLE_FORMAT_INFO_LEN);
+  if (length < IZAV_DASH_TABLE_FORMAT_INFO_LEN) return value;
+  DASH_LOG_ERROR_AS(function,
+                    "curPeriod->%s[adaptid].%s is too long, (%d >= "
+                    "IZAV_DASH_TABLE_FORMAT_INFO_LEN)\n",
+                    array_name(format.type), format.field_name,
+                    static_cast<int>(std::strlen(value)));
+  return nullptr;
+}
+
 uint32_t format_text(const char* function, const FormatField& format, uint32_t handle,
                      int32_t index, uint32_t set, uint32_t rep, char* text, uint32_t* length) {
   DASH_LOG_INFO_AS(function, "index = %d \n", handle);
@@ -43,28 +75,12 @@ uint32_t format_text(const char* function, const FormatField& format, uint32_t h
   const IZAV_DASH_MPD_T* const presentation =
       checked_presentation(function, handle, given, kFormatTexts, ClearAfter::kArguments, [] {});
   if (presentation == nullptr) return kQueryInvalid;
-  const IZAV_DASH_PERIOD_T* const period = period_at(*presentation, index, false);
   const IZAV_DASH_ADAPTATIONSET_T* const chosen =
-      period != nullptr ? sets_of(*period, format.type).at(set) : nullptr;
-  if (chosen == nullptr || rep >= chosen->u4RepresentationSize) {
-    DASH_LOG_ERROR_AS(function, "current Id is not available ... \n");
-    return kQueryNone;
-  }
-  const char* const value = chosen->*format.field;
-  if (value == nullptr) {
-    DASH_LOG_ERROR_AS(function, "curPeriod->%s[adaptid].%s is null\n", array_name(format.type),
-                      format.field_name);
-    return kQueryNone;
-  }
-  const size_t value_length = strnlen(value, IZAV_DASH_TABLE_FORMAT_INFO_LEN);
-  if (value_length >= IZAV_DASH_TABLE_FORMAT_INFO_LEN) {
-    DASH_LOG_ERROR_AS(function,
-                      "curPeriod->%s[adaptid].%s is too long, (%d >= "
-                      "IZAV_DASH_TABLE_FORMAT_INFO_LEN)\n",
-                      array_name(format.type), format.field_name,
-                      static_cast<int>(std::strlen(value)));
-    return kQueryNone;
-  }
+      set_with_rep(function, *presentation, index, format.type, set, rep);
+  if (chosen == nullptr) return kQueryNone;
+  size_t value_length = 0;
+  const char* const value = fitting_text(function, format, *chosen, value_length);
+  if (value == nullptr) return kQueryNone;
   if (text != nullptr) std::memcpy(text, value, value_length + 1);
   if (length != nullptr) *length = static_cast<uint32_t>(value_length);
   DASH_LOG_INFO_AS(function, "%s = %s\n", format.field_name, value);

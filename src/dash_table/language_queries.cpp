@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dash_table/audio_roles.h"
 #include "dash_table/track_queries.h"
 #include "runtime/bounded_copy.h"
 
@@ -9,19 +10,7 @@ namespace zavdash::tracks {
 namespace {
 
 constexpr QueryRefusals kLanguageTexts{{kTableIsNullText}, {kInvalidParamText}};
-constexpr char kIndexTooLargeText[] = "index is too large\n";
-
-// Role and accessibility bits of an adaptation set.
-constexpr uint64_t kRoleCaption = 0x1;
-constexpr uint64_t kRoleSubtitle = 0x2;
-constexpr uint64_t kRoleMain = 0x4;
-constexpr uint64_t kRoleAlternate = 0x8;
-constexpr uint64_t kRoleSupplementary = 0x10;
-constexpr uint64_t kRoleCommentary = 0x20;
-constexpr uint64_t kRoleDub = 0x40;
-constexpr uint64_t kRoleDescription = 0x80;
-constexpr uint64_t kRoleVisuallyImpaired = 0x100;
-constexpr uint64_t kRoleHardOfHearing = 0x200;
+constexpr PeriodCheck kLanguagePeriod{EmptyPeriods::kTaken, {"invalid mpd table\n", kQueryNone}};
 
 constexpr uint32_t kKindCaptions = 2;
 constexpr uint32_t kKindDescription = 3;
@@ -36,12 +25,14 @@ struct KindRule {
 };
 
 constexpr KindRule kKindRules[] = {
-    {kRoleMain | kRoleCaption, kKindCaptions, "main & captions exist, then kind is captions\n"},
-    {kRoleSupplementary | kRoleDescription, kKindDescription,
+    {kRoleBitMain | kRoleBitCaption, kKindCaptions,
+     "main & captions exist, then kind is captions\n"},
+    {kRoleBitSupplementary | kRoleBitDescription, kKindDescription,
      "supplement & description exist, then kind is description\n"},
-    {kRoleMain | kRoleDescription, kKindMainDescription,
+    {kRoleBitMain | kRoleBitDescription, kKindMainDescription,
      "main & description exist, then kind is main-disc\n"},
-    {kRoleMain | kRoleSubtitle, kKindSubtitle, "main & subtitle exist, then kind is subtitle\n"},
+    {kRoleBitMain | kRoleBitSubtitle, kKindSubtitle,
+     "main & subtitle exist, then kind is subtitle\n"},
 };
 
 // What the role bits of a subtitle set signal; logged, never written.
@@ -52,12 +43,12 @@ struct SubtitlePurpose {
 };
 
 constexpr SubtitlePurpose kSubtitlePurposes[] = {
-    {kRoleMain | kRoleHardOfHearing, false,
+    {kRoleBitMain | kRoleBitHardOfHearing, false,
      "Subtitle for the hard of hearing in the same language as the programme\n"},
-    {kRoleAlternate, true,
+    {kRoleBitAlternate, true,
      "Subtitles providing a translation of the main audio of the programme\n"},
-    {kRoleCommentary, true, "Subtitles providing a additional information for the programme\n"},
-    {kRoleMain, true,
+    {kRoleBitCommentary, true, "Subtitles providing a additional information for the programme\n"},
+    {kRoleBitMain, true,
      "Programme uses subtitles to translate foreign soundtrack or parts of soundtrack into "
      "preferred language\n"},
 };
@@ -109,11 +100,11 @@ void describe_audio(const IZAV_DASH_ADAPTATIONSET_T& set, uint32_t index,
   }
   const char* const channel = audio_channel_text(set);
   if (channel != nullptr) copy_short_text(channel, info.au1AudioChannel);
-  if (has_all(set.u8RoleFlags, kRoleVisuallyImpaired | kRoleAlternate)) {
+  if (has_all(set.u8RoleFlags, kRoleBitVisuallyImpaired | kRoleBitAlternate)) {
     DASH_LOG_INFO_AS("IZavDashPb_Table_GetLangsByIdx", "broadcast mix AD\n");
     info.fgAudioDescription = 1;
   }
-  if (has_all(set.u8RoleFlags, kRoleMain | kRoleDub)) {
+  if (has_all(set.u8RoleFlags, kRoleBitMain | kRoleBitDub)) {
     DASH_LOG_INFO_AS("IZavDashPb_Table_GetLangsByIdx",
                      "main & dub exist, then translation is true\n");
     info.fgTranslation = 1;
@@ -131,29 +122,6 @@ void describe_subtitle(const IZAV_DASH_ADAPTATIONSET_T& set, uint32_t index,
         purpose.exactly ? set.u8RoleFlags == purpose.bits : has_all(set.u8RoleFlags, purpose.bits);
     if (signalled) DASH_LOG_INFO_AS("IZavDashPb_Table_GetLangsByIdx", "%s", purpose.line);
   }
-}
-
-// The common checks up to the period; null when refused, with `result` set.
-const IZAV_DASH_PERIOD_T* checked_period(const char* function, uint32_t handle, bool outputsGiven,
-                                         int32_t index, uint32_t& result) {
-  result = kQueryInvalid;
-  const IZAV_DASH_MPD_T* const presentation = checked_presentation(
-      function, handle, outputsGiven, kLanguageTexts, ClearAfter::kArguments, [] {});
-  if (presentation == nullptr) return nullptr;
-  const IZAV_DASH_PERIOD_T* const period = period_at(*presentation, index, false);
-  if (period == nullptr) {
-    DASH_LOG_ERROR_AS(function, "invalid mpd table\n");
-    result = kQueryNone;
-  }
-  return period;
-}
-
-// Set `set` of the period's audio sets; null with the line when the index is too large.
-const IZAV_DASH_ADAPTATIONSET_T* indexed_set(const char* function, const IZAV_DASH_PERIOD_T& period,
-                                             uint32_t type, uint32_t set) {
-  const IZAV_DASH_ADAPTATIONSET_T* const found = sets_of(period, type).at(set);
-  if (found == nullptr) DASH_LOG_ERROR_AS(function, kIndexTooLargeText);
-  return found;
 }
 
 size_t label_size(const IZAV_DASH_ADAPTATIONSET_T& set) {
@@ -189,10 +157,10 @@ uint32_t IZavDashPb_Table_GetLangsByIdx(uint32_t handle, uint32_t type, int32_t 
     DASH_LOG_ERROR("invalid type\n");
     return kQueryInvalid;
   }
-  uint32_t result = kQueryInvalid;
-  const IZAV_DASH_PERIOD_T* const period =
-      checked_period(__func__, handle, info != nullptr && type != kTrackThumbnail, index, result);
-  if (period == nullptr) return result;
+  QueryFrame frame(__func__, handle, info != nullptr && type != kTrackThumbnail, kLanguageTexts);
+  if (frame.refused()) return frame.result();
+  const IZAV_DASH_PERIOD_T* const period = frame.period(index, kLanguagePeriod);
+  if (period == nullptr) return frame.result();
   const IZAV_DASH_ADAPTATIONSET_T* const set = indexed_set(__func__, *period, type, u4Index);
   if (set == nullptr) return kQueryNone;
   if (type == kTrackAudio) {
@@ -208,10 +176,10 @@ uint32_t IZavDashPb_Table_GetLangsByIdx(uint32_t handle, uint32_t type, int32_t 
 uint32_t IZavDashPb_Table_GetAudioLabelSizeByIdx(uint32_t handle, int32_t index, uint32_t set,
                                                  uint32_t* size) {
   DASH_LOG_INFO("index = %d  u4AdaptId = %d\n", handle, set);
-  uint32_t result = kQueryInvalid;
-  const IZAV_DASH_PERIOD_T* const period =
-      checked_period(__func__, handle, size != nullptr, index, result);
-  if (period == nullptr) return result;
+  QueryFrame frame(__func__, handle, size != nullptr, kLanguageTexts);
+  if (frame.refused()) return frame.result();
+  const IZAV_DASH_PERIOD_T* const period = frame.period(index, kLanguagePeriod);
+  if (period == nullptr) return frame.result();
   const IZAV_DASH_ADAPTATIONSET_T* const audio = indexed_set(__func__, *period, kTrackAudio, set);
   if (audio == nullptr) return kQueryNone;
   *size = static_cast<uint32_t>(label_size(*audio));
@@ -221,10 +189,10 @@ uint32_t IZavDashPb_Table_GetAudioLabelSizeByIdx(uint32_t handle, int32_t index,
 uint32_t IZavDashPb_Table_GetLabelbyIdx(uint32_t handle, int32_t index, uint32_t set, uint32_t rep,
                                         char* text) {
   DASH_LOG_INFO("index = %d  u4AdaptId = %d u4RepreID  =%d\n", handle, set, rep);
-  uint32_t result = kQueryInvalid;
-  const IZAV_DASH_PERIOD_T* const period =
-      checked_period(__func__, handle, text != nullptr, index, result);
-  if (period == nullptr) return result;
+  QueryFrame frame(__func__, handle, text != nullptr, kLanguageTexts);
+  if (frame.refused()) return frame.result();
+  const IZAV_DASH_PERIOD_T* const period = frame.period(index, kLanguagePeriod);
+  if (period == nullptr) return frame.result();
   const IZAV_DASH_ADAPTATIONSET_T* const audio = indexed_set(__func__, *period, kTrackAudio, set);
   if (audio == nullptr) return kQueryNone;
   if (audio->pu1AudioChannelConfiguration != nullptr) {
@@ -242,10 +210,10 @@ uint32_t IZavDashPb_Table_GetLabelbyIdx(uint32_t handle, int32_t index, uint32_t
 uint32_t IZavDashPb_Ctrl_GetAdpSetIdNo(uint32_t handle, uint32_t type, int32_t index, uint32_t set,
                                        uint32_t* id) {
   DASH_LOG_INFO("index = %d type = %d adaptid = %d\n", handle, type, set);
-  uint32_t result = kQueryInvalid;
-  const IZAV_DASH_PERIOD_T* const period =
-      checked_period(__func__, handle, id != nullptr, index, result);
-  if (period == nullptr) return result;
+  QueryFrame frame(__func__, handle, id != nullptr, kLanguageTexts);
+  if (frame.refused()) return frame.result();
+  const IZAV_DASH_PERIOD_T* const period = frame.period(index, kLanguagePeriod);
+  if (period == nullptr) return frame.result();
   if (type > kTrackSubtitle) {
     DASH_LOG_ERROR("type is error\n");
     return kQueryNone;

@@ -11,6 +11,7 @@
 #include "dash_table/table.h"
 #include "dash_table/template_number.h"
 #include "dash_table/track_index.h"
+#include "dash_table/track_queries.h"
 #include "dash_table/url_join.h"
 #include "runtime/allocator.h"
 #include "runtime/log.h"
@@ -44,23 +45,6 @@ struct Request {
   uint64_t units = 0;  // the request time in the representation's timescale
 };
 
-uint64_t period_end_ms(const IZAV_DASH_PERIOD_T& period) {
-  return saturating_add(period.u8StartTimeMs, period.u8DurationMs);
-}
-
-uint32_t sets_of_type(const IZAV_DASH_PERIOD_T& period, uint32_t type) {
-  switch (type) {
-    case kTrackVideo:
-      return period.u4VideoAdaptationSetSize;
-    case kTrackAudio:
-      return period.u4AudioAdaptationSetSize;
-    case kTrackSubtitle:
-      return period.u4SubtitleAdaptationSetSize;
-    default:
-      return 0;
-  }
-}
-
 bool is_empty_period(const IZAV_DASH_PERIOD_T& period) {
   return period.u4VideoAdaptationSetSize == 0 && period.u4AudioAdaptationSetSize == 0 &&
          period.u4SubtitleAdaptationSetSize == 0;
@@ -71,8 +55,8 @@ bool is_empty_period(const IZAV_DASH_PERIOD_T& period) {
 // later time.
 bool period_holds(const IZAV_DASH_PERIOD_T& period, uint64_t time_ms, bool dynamic) {
   if (time_ms < period.u8StartTimeMs) return false;
-  if (period.ptNext == nullptr) return dynamic || time_ms <= period_end_ms(period);
-  return time_ms < period_end_ms(period);
+  if (period.ptNext == nullptr) return dynamic || time_ms <= tracks::period_end_ms(period);
+  return time_ms < tracks::period_end_ms(period);
 }
 
 int32_t answer_xlink(const IZAV_DASH_PERIOD_T& period, IZAV_DASH_XLINK_ENTRY_T* xlink) {
@@ -115,50 +99,70 @@ void adjust_start_time(const Request& request, const IZAV_DASH_PERIOD_T& first) 
   }
 }
 
+int32_t no_period() {
+  DASH_LOG_ERROR("not period find\n");
+  return kLookupNoPeriod;
+}
+
+// The first period of the handle's presentation, which the request then works in; null, with the
+// presentation left unset, when the table has none.
+IZAV_DASH_PERIOD_T* first_period(Request& request) {
+  const IZAV_DASH_TABLE_T* const table = dash_url_table[request.handle];
+  if (table == nullptr || table->ptMpd == nullptr || table->ptMpd->ptPeriods == nullptr)
+    return nullptr;
+  request.presentation = table->ptMpd;
+  return table->ptMpd->ptPeriods;
+}
+
+// A request time inside an empty period moves just past its end.
+void move_past_empty_period(const IZAV_DASH_PERIOD_T& period, IZAV_DASH_TABLE_LOOKUP_T& lookup) {
+  if (period.u8StartTimeMs > lookup.u8Time || lookup.u8Time > tracks::period_end_ms(period)) return;
+  lookup.u8Time = saturating_add(tracks::period_end_ms(period), kIntoPeriodMs);
+  DASH_LOG_INFO("because period is empty, so adjust get entry time to %llu ... \n",
+                static_cast<unsigned long long>(lookup.u8Time));
+}
+
+int32_t take_period(Request& request, IZAV_DASH_PERIOD_T* period) {
+  request.period = period;
+  return kLookupOk;
+}
+
+// The period that holds the request time, or for a subtitle request without subtitles there the
+// next period that has them.
+int32_t take_holding_period(Request& request, IZAV_DASH_PERIOD_T* period) {
+  if (request.lookup->tType == kTrackSubtitle && period->u4SubtitleAdaptationSetSize == 0)
+    return next_subtitle_period(request, period);
+  return take_period(request, period);
+}
+
 int32_t find_period(Request& request) {
   IZAV_DASH_TABLE_LOOKUP_T& lookup = *request.lookup;
-  const IZAV_DASH_TABLE_T* const table = dash_url_table[request.handle];
-  if (table == nullptr || table->ptMpd == nullptr || table->ptMpd->ptPeriods == nullptr) {
-    DASH_LOG_ERROR("not period find\n");
-    return kLookupNoPeriod;
-  }
-  request.presentation = table->ptMpd;
-  IZAV_DASH_PERIOD_T* const first = table->ptMpd->ptPeriods;
+  IZAV_DASH_PERIOD_T* const first = first_period(request);
+  if (first == nullptr) return no_period();
   adjust_start_time(request, *first);
   const bool single_period = first->ptNext == nullptr;
   const bool dynamic = table_facts(request.handle).dynamic;
   for (IZAV_DASH_PERIOD_T* period = first; period != nullptr; period = period->ptNext) {
     if (period->u4XlinkActuate == kXlinkOnRequest) return answer_xlink(*period, request.xlink);
-    if (lookup.u4DashType == 0 && single_period) {
-      request.period = period;
-      return kLookupOk;
-    }
+    if (lookup.u4DashType == 0 && single_period) return take_period(request, period);
     if (is_empty_period(*period)) {
-      if (period->u8StartTimeMs <= lookup.u8Time && lookup.u8Time <= period_end_ms(*period)) {
-        lookup.u8Time = saturating_add(period_end_ms(*period), kIntoPeriodMs);
-        DASH_LOG_INFO("because period is empty, so adjust get entry time to %llu ... \n",
-                      static_cast<unsigned long long>(lookup.u8Time));
-      }
+      move_past_empty_period(*period, lookup);
       continue;
     }
     DASH_LOG_INFO("start time(ms) = %llu duration(ms) = %llu\n",
                   static_cast<unsigned long long>(period->u8StartTimeMs),
                   static_cast<unsigned long long>(period->u8DurationMs));
-    if (!period_holds(*period, lookup.u8Time, dynamic)) continue;
-    if (lookup.tType == kTrackSubtitle && period->u4SubtitleAdaptationSetSize == 0)
-      return next_subtitle_period(request, period);
-    request.period = period;
-    return kLookupOk;
+    if (period_holds(*period, lookup.u8Time, dynamic)) return take_holding_period(request, period);
   }
-  DASH_LOG_ERROR("not period find\n");
-  return kLookupNoPeriod;
+  return no_period();
 }
 
 // The period taken, or a later one, that has sets of the request's track type.
 int32_t period_of_track_type(Request& request) {
   IZAV_DASH_TABLE_LOOKUP_T& lookup = *request.lookup;
   IZAV_DASH_PERIOD_T* period = request.period;
-  while (period != nullptr && sets_of_type(*period, lookup.tType) == 0) period = period->ptNext;
+  while (period != nullptr && tracks::sets_of(*period, lookup.tType).count == 0)
+    period = period->ptNext;
   if (period == nullptr) {
     DASH_LOG_ERROR("There is no adpatationSet(tType == %d) in the mpd file ... \n", lookup.tType);
     return kLookupNoAdaptationSet;
@@ -371,7 +375,7 @@ int32_t plain_media_search(const Request& request, IZAV_DASH_SEGMENT_T* cursor) 
   const uint64_t units = request.units;
   if (spans_period(*cursor)) {
     const IZAV_DASH_PERIOD_T& period = *request.period;
-    if (period.u8DurationMs != 0 && request.lookup->u8Time > period_end_ms(period))
+    if (period.u8DurationMs != 0 && request.lookup->u8Time > tracks::period_end_ms(period))
       return past_end(request, "media url no segment time found");
     return answer_media(request, *cursor);
   }
@@ -432,7 +436,7 @@ void template_range(const Request& request, IZAV_DASH_SEGMENT_T* cursor, uint64_
       saturating_add(period.u8StartTimeMs, timescale_to_ms(offset_units, rep.u4TimeScale));
   // At or past the period's end, and in an open period (no duration), the cursor serves.
   const IZAV_DASH_SEGMENT_T* segment = cursor;
-  if (lookup.u8Time < period_end_ms(period)) {
+  if (lookup.u8Time < tracks::period_end_ms(period)) {
     const uint64_t units = ms_to_timescale(lookup.u8Time, rep.u4TimeScale);
     if (units < cursor->u8StartTime) cursor = rep.ptCurMediaUrl = rep.ptMediaUrls;
     segment = find_segment_from(request.handle, cursor, units);

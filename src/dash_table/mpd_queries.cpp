@@ -38,6 +38,35 @@ const IZAV_DASH_MPD_T* required_presentation(const char* function, uint32_t hand
   return table->ptMpd;
 }
 
+// What a presentation-time query requires beyond its presentation, and its line for a table
+// without one.
+struct PresentationQuery {
+  bool needs_first_period;
+  const char* fail_line;
+};
+
+constexpr PresentationQuery kStartDateQuery{true, "get start date fail\n"};
+constexpr PresentationQuery kPublishTimeQuery{false, "get publish time fail\n"};
+constexpr PresentationQuery kDurationQuery{false, "get presentation duration fail\n"};
+
+// The opening checks of a presentation-time query: a missing output is refused (4) before the
+// handle is looked at. Null when refused, with `result` set.
+const IZAV_DASH_MPD_T* queried_presentation(const char* function, uint32_t handle, bool outputGiven,
+                                            const PresentationQuery& query, uint32_t& result) {
+  result = kQueryInvalid;
+  if (!outputGiven) {
+    DASH_LOG_ERROR_AS(function, kInvalidParamText);
+    return nullptr;
+  }
+  const IZAV_DASH_MPD_T* presentation = required_presentation(function, handle, result);
+  if (presentation != nullptr && query.needs_first_period && presentation->ptPeriods == nullptr) {
+    DASH_LOG_ERROR_AS(function, "peroid is null");
+    presentation = nullptr;
+  }
+  if (presentation == nullptr && result == kQueryNone) DASH_LOG_MAIN_AS(function, query.fail_line);
+  return presentation;
+}
+
 // The presentation for the text queries and the MPD information; null after a refusal (4).
 const IZAV_DASH_MPD_T* text_presentation(const char* function, uint32_t handle) {
   if (handle >= kHandleCount) {
@@ -165,19 +194,10 @@ uint32_t IZavDashPb_Table_SetMpdAnchor(uint32_t handle, uint8_t present, int32_t
 }
 
 uint32_t IZavDashPb_Table_GetStartDate(uint32_t handle, double* startDateMs) {
-  if (startDateMs == nullptr) {
-    DASH_LOG_ERROR(kInvalidParamText);
-    return kQueryInvalid;
-  }
   uint32_t result = kQueryInvalid;
-  const IZAV_DASH_MPD_T* const presentation = required_presentation(__func__, handle, result);
-  if (presentation != nullptr && presentation->ptPeriods == nullptr) {
-    DASH_LOG_ERROR("peroid is null");
-  }
-  if (presentation == nullptr || presentation->ptPeriods == nullptr) {
-    if (result == kQueryNone) DASH_LOG_MAIN("get start date fail\n");
-    return result;
-  }
+  const IZAV_DASH_MPD_T* const presentation =
+      queried_presentation(__func__, handle, startDateMs != nullptr, kStartDateQuery, result);
+  if (presentation == nullptr) return result;
   // Clamped: an availability start far in the future must not wrap to an early date.
   const uint64_t start_ms = zavdash::saturating_add(
       zavdash::timescale_to_ms(presentation->u8AvailabilityStartTime, kSecondsTimescale),
@@ -188,16 +208,10 @@ uint32_t IZavDashPb_Table_GetStartDate(uint32_t handle, double* startDateMs) {
 }
 
 uint32_t IZavDashPb_Table_GetPublishTime(uint32_t handle, uint64_t* publishTimeS) {
-  if (publishTimeS == nullptr) {
-    DASH_LOG_ERROR(kInvalidParamText);
-    return kQueryInvalid;
-  }
   uint32_t result = kQueryInvalid;
-  const IZAV_DASH_MPD_T* const presentation = required_presentation(__func__, handle, result);
-  if (presentation == nullptr) {
-    if (result == kQueryNone) DASH_LOG_MAIN("get publish time fail\n");
-    return result;
-  }
+  const IZAV_DASH_MPD_T* const presentation =
+      queried_presentation(__func__, handle, publishTimeS != nullptr, kPublishTimeQuery, result);
+  if (presentation == nullptr) return result;
   *publishTimeS = presentation->u8PublishTime;
   DASH_LOG_MAIN("index = %d, publishTime = %llu\n", handle,
                 static_cast<unsigned long long>(*publishTimeS));
@@ -205,16 +219,10 @@ uint32_t IZavDashPb_Table_GetPublishTime(uint32_t handle, uint64_t* publishTimeS
 }
 
 uint32_t IZavDashPb_Table_GetPresentationDuration(uint32_t handle, uint64_t* durationMs) {
-  if (durationMs == nullptr) {
-    DASH_LOG_ERROR(kInvalidParamText);
-    return kQueryInvalid;
-  }
   uint32_t result = kQueryInvalid;
-  const IZAV_DASH_MPD_T* const presentation = required_presentation(__func__, handle, result);
-  if (presentation == nullptr) {
-    if (result == kQueryNone) DASH_LOG_MAIN("get presentation duration fail\n");
-    return result;
-  }
+  const IZAV_DASH_MPD_T* const presentation =
+      queried_presentation(__func__, handle, durationMs != nullptr, kDurationQuery, result);
+  if (presentation == nullptr) return result;
   const uint64_t duration = presentation->u8PresentationDurationMs;
   *durationMs = duration != 0 ? duration : kNoPresentationDuration;
   DASH_LOG_MAIN("index = %d, pu8PresentationDurationMs = %llu\n", handle,

@@ -33,24 +33,6 @@ uint32_t preselection_score(const IZAV_DASH_PRESELECTION_T& candidate, int32_t i
   return score + candidate.u4SelectionPriority;
 }
 
-int32_t best_preselection(const IZAV_DASH_PERIOD_T& period, const char* code,
-                          uint32_t sightImpaired, uint32_t hearImpaired) {
-  uint32_t bestScore = 0;
-  int32_t bestIndex = 0;
-  for (uint32_t i = 0; i < period.u4PreselectionSize; i++) {
-    const int32_t index = static_cast<int32_t>(i);
-    const uint32_t score =
-        preselection_score(period.ptPreselections[i], index, code, sightImpaired, hearImpaired);
-    if (score > bestScore) {
-      bestScore = score;
-      bestIndex = index;
-      DASH_LOG_INFO_AS("IZavDashPb_Table_SelectAudioLang", "current idx [%d], max score [%d] \n",
-                       bestIndex, static_cast<int>(bestScore));
-    }
-  }
-  return bestIndex;
-}
-
 void record_winner(uint32_t handle, const IZAV_DASH_PRESELECTION_T& winner, int32_t index) {
   IZAV_DASH_TRACK_INDEX_T& track = dash_track_index[handle];
   track.presel_tag = winner.u4Tag;
@@ -125,7 +107,10 @@ extern "C" uint32_t IZavDashPb_Table_SelectAudioLang(uint32_t handle, const char
     return 1;
   }
   const char* const code = mapped_choice_language(language, sightImpaired, hearImpaired);
-  const int32_t best = best_preselection(period, code, sightImpaired, hearImpaired);
+  const int32_t best = best_scoring(period.u4PreselectionSize, __func__, [&](int32_t candidate) {
+    return preselection_score(period.ptPreselections[candidate], candidate, code, sightImpaired,
+                              hearImpaired);
+  });
   const IZAV_DASH_PRESELECTION_T& winner = period.ptPreselections[best];
   *index = static_cast<uint32_t>(best);
   record_winner(handle, winner, best);

@@ -12,6 +12,7 @@
 #include "dash_table/table.h"
 #include "dash_table/timing_queries.h"
 #include "dash_table/track_index.h"
+#include "dash_table/track_queries.h"
 #include "runtime/bounded_copy.h"
 #include "runtime/log.h"
 
@@ -20,23 +21,8 @@ namespace {
 
 constexpr uint32_t kCountInvalidArgument = 10001;
 
-// The first period of the handle's table, or null after logging which part is missing.
-IZAV_DASH_PERIOD_T* first_period(uint32_t handle, const char* function) {
-  const IZAV_DASH_TABLE_T* const table = dash_url_table[handle];
-  if (table == nullptr) {
-    DASH_LOG_ERROR_AS(function, "NULL table! \n");
-    return nullptr;
-  }
-  if (table->ptMpd == nullptr) {
-    DASH_LOG_ERROR_AS(function, "NULL mpd.\n");
-    return nullptr;
-  }
-  if (table->ptMpd->ptPeriods == nullptr) DASH_LOG_ERROR_AS(function, "NULL period.\n");
-  return table->ptMpd->ptPeriods;
-}
-
 IZAV_DASH_PERIOD_T* period_at_time_of(uint32_t handle, uint64_t timeMs, const char* function) {
-  IZAV_DASH_PERIOD_T* const first = first_period(handle, function);
+  IZAV_DASH_PERIOD_T* const first = tracks::first_period_of(handle, function);
   return first != nullptr ? DashPb_Table_getCurPeriodEx(first, timeMs) : nullptr;
 }
 
@@ -56,43 +42,47 @@ bool parse_int32(const char* text, int32_t* value) {
   return true;
 }
 
+// The description's lines are those of the operation that asks for it.
+constexpr char kDescribingFunction[] = "IZavDashPb_Table_getPreselection";
+
+// Copies a present text into its description field, with its line.
+void describe_text(const char* text, char (&field)[IZAV_DASH_PRESELECTION_TEXT_LEN],
+                   const char* label) {
+  if (text == nullptr) return;
+  copy_text(field, text);
+  DASH_LOG_INFO_AS(kDescribingFunction, "%s (%s) \n", label, field);
+}
+
+// The accessibility value as a number, of which the field keeps the low byte.
+void describe_access(const IZAV_DASH_PRESELECTION_T& record, IZAV_DASH_PRESELECTION_INFO_T& info) {
+  if (record.pu1Accessibility == nullptr) return;
+  int32_t access = 0;
+  if (!parse_int32(record.pu1Accessibility, &access)) {
+    DASH_LOG_ERROR_AS(kDescribingFunction, "The access value can't trans to type int \n");
+    return;
+  }
+  info.u1AccessValue = static_cast<uint8_t>(access);
+}
+
+void describe_role(IZAV_DASH_PRESELECTION_T& record, IZAV_DASH_PRESELECTION_INFO_T& info) {
+  if (record.pu1Role == nullptr) return;
+  DASH_LOG_INFO_AS(kDescribingFunction, "RoleType (%s) \n", record.pu1Role);
+  info.u4RoleType = IZavDashPb_Table_MapRoleType(record.pu1Role);
+}
+
 void describe(IZAV_DASH_PRESELECTION_T& record, IZAV_DASH_PRESELECTION_INFO_T& info) {
-  constexpr const char* kFunction = "IZavDashPb_Table_getPreselection";
   info.u4Tag = record.u4Tag;
-  DASH_LOG_INFO_AS(kFunction, "Tag (%u) \n", record.u4Tag);
-  struct TextField {
-    const char* text;
-    char (&field)[IZAV_DASH_PRESELECTION_TEXT_LEN];
-    const char* label;
-  };
-  const auto copy_and_log = [](const TextField& entry) {
-    if (entry.text == nullptr) return;
-    copy_text(entry.field, entry.text);
-    DASH_LOG_INFO_AS(kFunction, "%s (%s) \n", entry.label, entry.field);
-  };
-  const TextField texts[] = {
-      {record.pu1Id, info.au1Id, "ID"},
-      {record.pu1Components, info.au1Components, "Components"},
-      {record.pu1Lang, info.au1Language, "Language"},
-      {record.pu1Codecs, info.au1Codec, "Codec"},
-  };
-  for (const TextField& entry : texts) copy_and_log(entry);
-  if (record.pu1Accessibility != nullptr) {
-    int32_t access = 0;
-    if (parse_int32(record.pu1Accessibility, &access)) {
-      info.u1AccessValue = static_cast<uint8_t>(access & 0xFF);
-    } else {
-      DASH_LOG_ERROR_AS(kFunction, "The access value can't trans to type int \n");
-    }
-  }
-  copy_and_log(
-      {record.pu1AudioChannelConfiguration, info.au1AudioChannelConfig, "AudioChannelConfig"});
-  if (record.pu1Role != nullptr) {
-    DASH_LOG_INFO_AS(kFunction, "RoleType (%s) \n", record.pu1Role);
-    info.u4RoleType = IZavDashPb_Table_MapRoleType(record.pu1Role);
-  }
+  DASH_LOG_INFO_AS(kDescribingFunction, "Tag (%u) \n", record.u4Tag);
+  describe_text(record.pu1Id, info.au1Id, "ID");
+  describe_text(record.pu1Components, info.au1Components, "Components");
+  describe_text(record.pu1Lang, info.au1Language, "Language");
+  describe_text(record.pu1Codecs, info.au1Codec, "Codec");
+  describe_access(record, info);
+  describe_text(record.pu1AudioChannelConfiguration, info.au1AudioChannelConfig,
+                "AudioChannelConfig");
+  describe_role(record, info);
   info.u4SelectionPriority = record.u4SelectionPriority;
-  DASH_LOG_INFO_AS(kFunction, "SelectionPriority (%u) \n", record.u4SelectionPriority);
+  DASH_LOG_INFO_AS(kDescribingFunction, "SelectionPriority (%u) \n", record.u4SelectionPriority);
 }
 
 uint32_t report_count(const IZAV_DASH_PERIOD_T* period, uint32_t* count) {
@@ -122,7 +112,7 @@ extern "C" uint32_t IZavDashPb_Table_GetCurPeriodPreSelectNumEX(uint32_t handle,
     DASH_LOG_ERROR("invalid param\n");
     return kCountInvalidArgument;
   }
-  IZAV_DASH_PERIOD_T* const first = first_period(handle, __func__);
+  IZAV_DASH_PERIOD_T* const first = tracks::first_period_of(handle, __func__);
   if (first == nullptr) return 1;
   return report_count(DashPb_Table_getCurPeriod(first, periodIndex), count);
 }

@@ -4,6 +4,7 @@
 
 #include "dash_table/resolution_table.h"
 #include "dash_table/table.h"
+#include "dash_table/track_queries.h"
 #include "runtime/clock.h"
 #include "runtime/log.h"
 #include "runtime/timescale.h"
@@ -43,21 +44,9 @@ const IZAV_DASH_ADAPTATIONSET_T* first_set(const IZAV_DASH_PERIOD_T& period) {
 
 // The head of the first track's media segments, or null after logging what is missing.
 const IZAV_DASH_SEGMENT_T* first_segment(uint32_t handle, const char* function) {
-  const IZAV_DASH_TABLE_T* const table = dash_url_table[handle];
-  if (table == nullptr) {
-    DASH_LOG_ERROR_AS(function, "NULL table! \n");
-    return nullptr;
-  }
-  if (table->ptMpd == nullptr) {
-    DASH_LOG_ERROR_AS(function, "NULL mpd.\n");
-    return nullptr;
-  }
-  if (table->ptMpd->ptPeriods == nullptr) {
-    DASH_LOG_ERROR_AS(function, "NULL period.\n");
-    return nullptr;
-  }
-  const IZAV_DASH_PERIOD_T* const period =
-      zavdash::first_period_with_tracks(table->ptMpd->ptPeriods, function);
+  IZAV_DASH_PERIOD_T* const first = zavdash::tracks::first_period_of(handle, function);
+  if (first == nullptr) return nullptr;
+  const IZAV_DASH_PERIOD_T* const period = zavdash::first_period_with_tracks(first, function);
   const IZAV_DASH_ADAPTATIONSET_T* const set = period == nullptr ? nullptr : first_set(*period);
   if (set == nullptr) {
     DASH_LOG_ERROR_AS(function, "no track! \n");
@@ -72,6 +61,19 @@ const IZAV_DASH_SEGMENT_T* first_segment(uint32_t handle, const char* function) 
     return nullptr;
   }
   return set->ptRepresentations[0].ptMediaUrls;
+}
+
+// The frame of the first-segment queries: `*out` <- `value(first segment)`.
+template <typename Value>
+uint32_t first_segment_query(const char* function, uint32_t handle, uint64_t* out, Value value) {
+  if (handle >= zavdash::kHandleCount || out == nullptr) {
+    DASH_LOG_ERROR_AS(function, "invalid param\n");
+    return kTimingInvalidHandle;
+  }
+  const IZAV_DASH_SEGMENT_T* const segment = first_segment(handle, function);
+  if (segment == nullptr) return kTimingMissing;
+  *out = value(*segment);
+  return kTimingDone;
 }
 
 // The delay made of first segments when the presentation suggests none: three of them, at most
@@ -93,30 +95,47 @@ uint64_t delay_inside_window(uint64_t delay_s, uint32_t handle) {
   return std::min(delay_s, static_cast<uint64_t>(depth_s) / 2);
 }
 
+// The presentation of the availability window, with a first period; null after logging on
+// behalf of `function` what is missing.
+const IZAV_DASH_MPD_T* window_presentation(uint32_t handle, const char* function) {
+  const IZAV_DASH_TABLE_T* const table = dash_url_table[handle];
+  if (table == nullptr) {
+    DASH_LOG_ERROR_AS(function, "NULL == table\n");
+    return nullptr;
+  }
+  if (table->ptMpd == nullptr) {
+    DASH_LOG_ERROR_AS(function, "NULL == mpd\n");
+    return nullptr;
+  }
+  if (table->ptMpd->ptPeriods == nullptr) {
+    DASH_LOG_ERROR_AS(function, "peroid is null\n");
+    return nullptr;
+  }
+  return table->ptMpd;
+}
+
+// The window's end: the availability end, else its start and the presentation's duration, else
+// none.
+uint64_t window_end_s(const IZAV_DASH_MPD_T& presentation, uint64_t start_s) {
+  if (presentation.u8AvailabilityEndTime != 0) return presentation.u8AvailabilityEndTime;
+  if (presentation.u8PresentationDurationMs == 0) return kNoEnd;
+  return zavdash::saturating_add(start_s, presentation.u8PresentationDurationMs / kMsPerSecond);
+}
+
 }  // namespace
 
 extern "C" {
 
 uint32_t IZavDashPb_Table_GetSegmentDuration(uint32_t handle, uint64_t* duration) {
-  if (handle >= zavdash::kHandleCount || duration == nullptr) {
-    DASH_LOG_ERROR("invalid param\n");
-    return kTimingInvalidHandle;
-  }
-  const IZAV_DASH_SEGMENT_T* const segment = first_segment(handle, __func__);
-  if (segment == nullptr) return kTimingMissing;
-  *duration = segment->u8DurationMs;
-  return kTimingDone;
+  return first_segment_query(__func__, handle, duration, [](const IZAV_DASH_SEGMENT_T& segment) {
+    return segment.u8DurationMs;
+  });
 }
 
 uint32_t IZavDashPb_Table_GetSegmentStartTime(uint32_t handle, uint64_t* start) {
-  if (handle >= zavdash::kHandleCount || start == nullptr) {
-    DASH_LOG_ERROR("invalid param\n");
-    return kTimingInvalidHandle;
-  }
-  const IZAV_DASH_SEGMENT_T* const segment = first_segment(handle, __func__);
-  if (segment == nullptr) return kTimingMissing;
-  *start = segment->u8StartTimeMs / kMsPerSecond;
-  return kTimingDone;
+  return first_segment_query(__func__, handle, start, [](const IZAV_DASH_SEGMENT_T& segment) {
+    return segment.u8StartTimeMs / kMsPerSecond;
+  });
 }
 
 uint32_t IZavDashPb_Table_GetNtpOffsetTime(uint32_t handle) {
@@ -154,35 +173,17 @@ uint32_t IZavDashPb_Table_getAvaibleTime(uint32_t handle, uint64_t* start, uint6
     DASH_LOG_ERROR("invalid param\n");
     return kWindowInvalid;
   }
-  const IZAV_DASH_TABLE_T* const table = dash_url_table[handle];
-  if (table == nullptr) {
-    DASH_LOG_ERROR("NULL == table\n");
-    return kTimingMissing;
-  }
-  if (table->ptMpd == nullptr) {
-    DASH_LOG_ERROR("NULL == mpd\n");
-    return kTimingMissing;
-  }
-  if (table->ptMpd->ptPeriods == nullptr) {
-    DASH_LOG_ERROR("peroid is null\n");
-    return kTimingMissing;
-  }
+  const IZAV_DASH_MPD_T* const presentation = window_presentation(handle, __func__);
+  if (presentation == nullptr) return kTimingMissing;
   uint64_t segment_start_s = 0;
   if (IZavDashPb_Table_GetSegmentStartTime(handle, &segment_start_s) != kTimingDone) {
     DASH_LOG_ERROR("get segment startTime error \n");
     return kTimingMissing;
   }
-  const IZAV_DASH_MPD_T& presentation = *table->ptMpd;
   *start = zavdash::saturating_add(
-      zavdash::saturating_add(g_ntp_offset[handle], presentation.u8AvailabilityStartTime),
+      zavdash::saturating_add(g_ntp_offset[handle], presentation->u8AvailabilityStartTime),
       segment_start_s);
-  if (presentation.u8AvailabilityEndTime != 0) {
-    *end = presentation.u8AvailabilityEndTime;
-  } else if (presentation.u8PresentationDurationMs != 0) {
-    *end = zavdash::saturating_add(*start, presentation.u8PresentationDurationMs / kMsPerSecond);
-  } else {
-    *end = kNoEnd;
-  }
+  *end = window_end_s(*presentation, *start);
   return kTimingDone;
 }
 

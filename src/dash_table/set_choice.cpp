@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dash_table/audio_roles.h"
 #include "dash_table/bitrate.h"
 #include "dash_table/lookup_cache.h"
 #include "dash_table/table.h"
@@ -14,7 +15,6 @@
 namespace zavdash {
 namespace {
 
-constexpr uint64_t kMainRoleBit = 0x4;
 constexpr uint64_t kNoBandwidthAbove = 4294967295ULL;
 constexpr int32_t kNoIndex = -1;
 constexpr size_t kLangCompareSize = 36;
@@ -102,7 +102,7 @@ int32_t finish_from_cache(const TrackChoiceRequest& request, uint64_t* units) {
 
 bool has_main_role(const IZAV_DASH_PERIOD_T& period) {
   for (uint32_t i = 0; i < period.u4VideoAdaptationSetSize; i++)
-    if ((period.ptVideoAdaptationSets[i].u8RoleFlags & kMainRoleBit) != 0) return true;
+    if ((period.ptVideoAdaptationSets[i].u8RoleFlags & kRoleBitMain) != 0) return true;
   return false;
 }
 
@@ -150,7 +150,7 @@ Chosen video_by_bandwidth(const TrackChoiceRequest& request) {
   for (uint32_t i = 0; i < period.u4VideoAdaptationSetSize; i++) {
     IZAV_DASH_ADAPTATIONSET_T& set = period.ptVideoAdaptationSets[i];
     if (pinned >= 0 && static_cast<int32_t>(i) != pinned) continue;
-    if (main_only && (set.u8RoleFlags & kMainRoleBit) == 0) continue;
+    if (main_only && (set.u8RoleFlags & kRoleBitMain) == 0) continue;
     for (uint32_t r = 0; r < set.u4RepresentationSize; r++) {
       candidates.push_back(&set.ptRepresentations[r]);
       owners.push_back(&set);
@@ -218,90 +218,159 @@ int32_t choose_video(const TrackChoiceRequest& request, uint64_t* units) {
 
 // ---- audio ----
 
-// The initial or fixed audio index, taken as the set in use from then on.
-IZAV_DASH_ADAPTATIONSET_T* audio_by_index(const TrackChoiceRequest& request, Chosen* chosen) {
+// The lines of the initial and of the fixed audio index.
+struct AudioIndexLines {
+  const char* unavailable;
+  const char* chosen_lang;
+  const char* available;
+};
+
+constexpr AudioIndexLines kInitialAudioLines{
+    "[TrackSelect][audio] -- init_audio_ind is not available ,ignore initial index... \n",
+    "[TrackSelect][audio] -- user select initial track lang(%s)...\n",
+    "[TrackSelect][audio] -- init_audio_ind is available ... \n"};
+constexpr AudioIndexLines kFixedAudioLines{
+    "[TrackSelect][audio] -- fixed_audio_ind is not available ,ignore fixed index... \n",
+    "[TrackSelect][audio] -- user select fixed track lang(%s) ...\n",
+    "[TrackSelect][audio] -- fixed_audio_ind is available ... \n"};
+
+// The set found at an audio index becomes the set in use, its language that of later periods.
+void adopt_indexed_audio(const TrackChoiceRequest& request, const IndexedRep& found,
+                         const AudioIndexLines& lines) {
   IZAV_DASH_TRACK_INDEX_T& index = track_index(request.handle);
-  IZAV_DASH_PERIOD_T& period = *request.period;
-  const bool initial = index.init_audio_ind >= 0;
-  const int32_t wanted = initial ? index.init_audio_ind : index.fixed_audio_ind;
-  if (wanted < 0) return nullptr;
-  if (initial) index.init_audio_ind = kNoIndex;
-  const IndexedRep found =
-      rep_at_index(period.ptAudioAdaptationSets, period.u4AudioAdaptationSetSize, wanted, kNoIndex);
-  if (!found.available) {
-    if (initial) {
-      DASH_LOG_INFO(
-          "[TrackSelect][audio] -- init_audio_ind is not available ,ignore initial index... \n");
-    } else {
-      index.fixed_audio_ind = kNoIndex;
-      DASH_LOG_INFO(
-          "[TrackSelect][audio] -- fixed_audio_ind is not available ,ignore fixed index... \n");
-    }
-    return nullptr;
-  }
   copy_lang(index.audio_lang, found.chosen.set->pu1Lang);
   index.audio_seted_idx = found.set_index;
   index.audio_period = request.period;
-  if (initial) {
-    DASH_LOG_INFO("[TrackSelect][audio] -- user select initial track lang(%s)...\n",
-                  index.audio_lang);
-    DASH_LOG_INFO("[TrackSelect][audio] -- init_audio_ind is available ... \n");
-  } else {
-    DASH_LOG_INFO("[TrackSelect][audio] -- user select fixed track lang(%s) ...\n",
-                  index.audio_lang);
-    DASH_LOG_INFO("[TrackSelect][audio] -- fixed_audio_ind is available ... \n");
+  DASH_LOG_INFO(lines.chosen_lang, index.audio_lang);
+  DASH_LOG_INFO("%s", lines.available);
+}
+
+// The initial or fixed audio index, taken as the set in use from then on. An initial index is
+// spent by its first lookup; a fixed one stays until it proves not available.
+IZAV_DASH_ADAPTATIONSET_T* audio_by_index(const TrackChoiceRequest& request, Chosen* chosen) {
+  IZAV_DASH_TRACK_INDEX_T& index = track_index(request.handle);
+  const bool initial = index.init_audio_ind >= 0;
+  const int32_t wanted = initial ? index.init_audio_ind : index.fixed_audio_ind;
+  if (wanted < 0) return nullptr;
+  const AudioIndexLines& lines = initial ? kInitialAudioLines : kFixedAudioLines;
+  if (initial) index.init_audio_ind = kNoIndex;
+  const IZAV_DASH_PERIOD_T& period = *request.period;
+  const IndexedRep found =
+      rep_at_index(period.ptAudioAdaptationSets, period.u4AudioAdaptationSetSize, wanted, kNoIndex);
+  if (!found.available) {
+    if (!initial) index.fixed_audio_ind = kNoIndex;
+    DASH_LOG_INFO("%s", lines.unavailable);
+    return nullptr;
   }
+  adopt_indexed_audio(request, found, lines);
   *chosen = found.chosen;
   return chosen->set;
 }
 
+// ---- the application's audio or subtitle set ----
+
+// Where the application's choice of an audio or of a subtitle set is kept in the track-index
+// record and in the period, and the lines that tell of it.
+struct UserChoiceKind {
+  int32_t IZAV_DASH_TRACK_INDEX_T::*user;
+  uint32_t IZAV_DASH_TRACK_INDEX_T::*waiting;
+  int32_t IZAV_DASH_TRACK_INDEX_T::*in_use;
+  IZAV_DASH_PERIOD_T* IZAV_DASH_TRACK_INDEX_T::*chosen_period;
+  char (IZAV_DASH_TRACK_INDEX_T::*lang)[kTrackLangSize];
+  IZAV_DASH_ADAPTATIONSET_T* IZAV_DASH_PERIOD_T::*sets;
+  uint32_t IZAV_DASH_PERIOD_T::*count;
+  LogKind asked_kind;  // the kind of the `asked` line
+  const char* asked;
+  const char* found;
+  const char* not_found;
+  const char* chosen_lang;
+  const char* kept;  // null: keeping the set in use writes no line
+  const char* seek_back;
+  const char* same_lang;
+};
+
+constexpr UserChoiceKind kAudioChoice{
+    &IZAV_DASH_TRACK_INDEX_T::user_audio_idx,
+    &IZAV_DASH_TRACK_INDEX_T::fg_user_audio,
+    &IZAV_DASH_TRACK_INDEX_T::audio_seted_idx,
+    &IZAV_DASH_TRACK_INDEX_T::audio_period,
+    &IZAV_DASH_TRACK_INDEX_T::audio_lang,
+    &IZAV_DASH_PERIOD_T::ptAudioAdaptationSets,
+    &IZAV_DASH_PERIOD_T::u4AudioAdaptationSetSize,
+    LogKind::kMain,
+    "[TrackSelect][audio] -- user select track(%d) ...\n",
+    "[TrackSelect][audio] -- find user selected track..\n",
+    "[TrackSelect][audio] -- does not find user selected track, default set(0) ...\n",
+    "[TrackSelect][audio] -- user select track lang(%s) ...\n",
+    nullptr,
+    "[TrackSelect][audio] -- During playing, user seek to the selected period, track(%d) ...\n",
+    "[TrackSelect][audio] -- During playing, find the same lang, track(%d)...\n"};
+
+constexpr UserChoiceKind kSubtitleChoice{
+    &IZAV_DASH_TRACK_INDEX_T::user_sub_idx,
+    &IZAV_DASH_TRACK_INDEX_T::fg_user_sub,
+    &IZAV_DASH_TRACK_INDEX_T::sub_seted_idx,
+    &IZAV_DASH_TRACK_INDEX_T::sub_period,
+    &IZAV_DASH_TRACK_INDEX_T::sub_lang,
+    &IZAV_DASH_PERIOD_T::ptSubtitleAdaptationSets,
+    &IZAV_DASH_PERIOD_T::u4SubtitleAdaptationSetSize,
+    LogKind::kInfo,
+    "[TrackSelect][subtitle] -- user select track(%d) ...\n",
+    "[TrackSelect][subtitle] -- find user selected track..\n",
+    "[TrackSelect][subtitle] -- does not find user selected track, default set(0) ...\n",
+    "[TrackSelect][subtitle] -- user select track lang(%s) ...\n",
+    "[TrackSelect][subtitle] -- selected subtitle track(%d) \n",
+    "[TrackSelect][subtitle] -- During playing, user seek to the selected period, track(%d) "
+    "...\n",
+    "[TrackSelect][subtitle] -- During playing, find the same lang, track(%d)...\n"};
+
 // The set of the same language as before a period change, else the first.
-int32_t audio_after_period_change(const TrackChoiceRequest& request) {
+int32_t set_after_period_change(const TrackChoiceRequest& request, const UserChoiceKind& kind) {
   IZAV_DASH_TRACK_INDEX_T& index = track_index(request.handle);
   const IZAV_DASH_PERIOD_T& period = *request.period;
-  int32_t chosen = set_with_lang(period.ptAudioAdaptationSets, period.u4AudioAdaptationSetSize,
-                                 index.audio_lang);
+  int32_t chosen = set_with_lang(period.*kind.sets, period.*kind.count, index.*kind.lang);
   if (chosen >= 0) {
-    DASH_LOG_INFO("[TrackSelect][audio] -- During playing, find the same lang, track(%d)...\n",
-                  chosen);
+    DASH_LOG_INFO(kind.same_lang, chosen);
   } else {
     chosen = 0;
   }
-  index.audio_seted_idx = chosen;
+  index.*kind.in_use = chosen;
   return chosen;
 }
 
-// The application's audio set; kNoIndex sends the request to the default flow.
-int32_t audio_user_set(const TrackChoiceRequest& request) {
+// A waiting choice is taken once: out of range it falls back to set 0, and either way the set
+// becomes the one in use in this period.
+int32_t take_waiting_choice(const TrackChoiceRequest& request, const UserChoiceKind& kind) {
   IZAV_DASH_TRACK_INDEX_T& index = track_index(request.handle);
   const IZAV_DASH_PERIOD_T& period = *request.period;
-  const uint32_t count = period.u4AudioAdaptationSetSize;
-  DASH_LOG_MAIN("[TrackSelect][audio] -- user select track(%d) ...\n", index.user_audio_idx);
-  if (index.fg_user_audio == 1) {
-    index.fg_user_audio = 0;
-    const bool found = static_cast<uint32_t>(index.user_audio_idx) < count;
-    if (found) {
-      DASH_LOG_INFO("[TrackSelect][audio] -- find user selected track..\n");
-    } else {
-      DASH_LOG_INFO(
-          "[TrackSelect][audio] -- does not find user selected track, default set(0) ...\n");
-    }
-    index.user_audio_idx = index.audio_seted_idx = found ? index.user_audio_idx : 0;
-    index.audio_period = request.period;
-    copy_lang(index.audio_lang, period.ptAudioAdaptationSets[index.audio_seted_idx].pu1Lang);
-    DASH_LOG_INFO("[TrackSelect][audio] -- user select track lang(%s) ...\n", index.audio_lang);
-    return index.audio_seted_idx;
-  }
-  if (!request.period_changed) return index.audio_seted_idx;
-  if (request.period == index.audio_period) {
-    DASH_LOG_MAIN(
-        "[TrackSelect][audio] -- During playing, user seek to the selected period, track(%d) ...\n",
-        index.user_audio_idx);
-    index.audio_seted_idx = index.user_audio_idx;
-    return index.audio_seted_idx;
-  }
-  return audio_after_period_change(request);
+  index.*kind.waiting = 0;
+  const bool found = static_cast<uint32_t>(index.*kind.user) < period.*kind.count;
+  DASH_LOG_INFO("%s", found ? kind.found : kind.not_found);
+  index.*kind.user = index.*kind.in_use = found ? index.*kind.user : 0;
+  index.*kind.chosen_period = request.period;
+  copy_lang(index.*kind.lang, (period.*kind.sets)[index.*kind.in_use].pu1Lang);
+  DASH_LOG_INFO(kind.chosen_lang, index.*kind.lang);
+  return index.*kind.in_use;
 }
+
+// The application's set; kNoIndex sends the request to the default flow.
+int32_t user_set(const TrackChoiceRequest& request, const UserChoiceKind& kind) {
+  IZAV_DASH_TRACK_INDEX_T& index = track_index(request.handle);
+  ZAVDASH_LOG(kind.asked_kind, kCtrlTag, __func__, kind.asked, index.*kind.user);
+  if (index.*kind.waiting == 1) return take_waiting_choice(request, kind);
+  if (!request.period_changed) {
+    if (kind.kept != nullptr) DASH_LOG_INFO(kind.kept, index.*kind.in_use);
+    return index.*kind.in_use;
+  }
+  if (request.period == index.*kind.chosen_period) {
+    DASH_LOG_MAIN(kind.seek_back, index.*kind.user);
+    index.*kind.in_use = index.*kind.user;
+    return index.*kind.in_use;
+  }
+  return set_after_period_change(request, kind);
+}
+
+// ---- audio without the application's set ----
 
 // The period's default set, unless the language in use (a preferred language, or that of an
 // earlier choice) names one of its sets.
@@ -324,13 +393,19 @@ int32_t audio_at_first_play(const TrackChoiceRequest& request) {
 
 int32_t audio_default_set(const TrackChoiceRequest& request) {
   DASH_LOG_INFO("[TrackSelect][audio] -- user does not select, default flow ... \n");
-  if (request.period_changed) return audio_after_period_change(request);
+  if (request.period_changed) return set_after_period_change(request, kAudioChoice);
   if (request.lookup->au4FirstPlay[kTrackAudio] == 1) return audio_at_first_play(request);
   IZAV_DASH_TRACK_INDEX_T& index = track_index(request.handle);
   const uint32_t count = request.period->u4AudioAdaptationSetSize;
   if (index.audio_seted_idx < 0 || static_cast<uint32_t>(index.audio_seted_idx) >= count)
     return audio_at_first_play(request);
   return index.audio_seted_idx;
+}
+
+IZAV_DASH_REPRESENTATION_T* set_rep_by_bandwidth(IZAV_DASH_ADAPTATIONSET_T& set, uint64_t wanted) {
+  std::vector<IZAV_DASH_REPRESENTATION_T*> reps;
+  for (uint32_t r = 0; r < set.u4RepresentationSize; r++) reps.push_back(&set.ptRepresentations[r]);
+  return representation_by_bandwidth(reps.data(), reps.size(), wanted);
 }
 
 int32_t choose_audio(const TrackChoiceRequest& request, uint64_t* units) {
@@ -344,15 +419,12 @@ int32_t choose_audio(const TrackChoiceRequest& request, uint64_t* units) {
   Chosen chosen;
   if (index.user_audio_idx < 0 && audio_by_index(request, &chosen) != nullptr)
     return finish(request, chosen, units);
-  int32_t set_index = index.user_audio_idx >= 0 ? audio_user_set(request) : kNoIndex;
+  int32_t set_index = index.user_audio_idx >= 0 ? user_set(request, kAudioChoice) : kNoIndex;
   if (set_index < 0) set_index = audio_default_set(request);
   set_index = clamp_index(set_index, period.u4AudioAdaptationSetSize);
   DASH_LOG_INFO("[TrackSelect][audio] -- selected audio track(%d) \n", set_index);
   chosen.set = &period.ptAudioAdaptationSets[set_index];
-  std::vector<IZAV_DASH_REPRESENTATION_T*> reps;
-  for (uint32_t r = 0; r < chosen.set->u4RepresentationSize; r++)
-    reps.push_back(&chosen.set->ptRepresentations[r]);
-  chosen.rep = representation_by_bandwidth(reps.data(), reps.size(), request.lookup->u8Bitrate);
+  chosen.rep = set_rep_by_bandwidth(*chosen.set, request.lookup->u8Bitrate);
   if (chosen.rep == nullptr) {
     DASH_LOG_ERROR("[TrackSelect][audio] -- can not find audio representation\n");
     return kLookupNoRepresentation;
@@ -361,49 +433,6 @@ int32_t choose_audio(const TrackChoiceRequest& request, uint64_t* units) {
 }
 
 // ---- subtitle ----
-
-int32_t subtitle_user_set(const TrackChoiceRequest& request) {
-  IZAV_DASH_TRACK_INDEX_T& index = track_index(request.handle);
-  const IZAV_DASH_PERIOD_T& period = *request.period;
-  const uint32_t count = period.u4SubtitleAdaptationSetSize;
-  DASH_LOG_INFO("[TrackSelect][subtitle] -- user select track(%d) ...\n", index.user_sub_idx);
-  if (index.fg_user_sub == 1) {
-    index.fg_user_sub = 0;
-    const bool found = static_cast<uint32_t>(index.user_sub_idx) < count;
-    if (found) {
-      DASH_LOG_INFO("[TrackSelect][subtitle] -- find user selected track..\n");
-    } else {
-      DASH_LOG_INFO(
-          "[TrackSelect][subtitle] -- does not find user selected track, default set(0) ...\n");
-    }
-    index.user_sub_idx = index.sub_seted_idx = found ? index.user_sub_idx : 0;
-    index.sub_period = request.period;
-    copy_lang(index.sub_lang, period.ptSubtitleAdaptationSets[index.sub_seted_idx].pu1Lang);
-    DASH_LOG_INFO("[TrackSelect][subtitle] -- user select track lang(%s) ...\n", index.sub_lang);
-    return index.sub_seted_idx;
-  }
-  if (!request.period_changed) {
-    DASH_LOG_INFO("[TrackSelect][subtitle] -- selected subtitle track(%d) \n", index.sub_seted_idx);
-    return index.sub_seted_idx;
-  }
-  if (request.period == index.sub_period) {
-    DASH_LOG_MAIN(
-        "[TrackSelect][subtitle] -- During playing, user seek to the selected period, track(%d) "
-        "...\n",
-        index.user_sub_idx);
-    index.sub_seted_idx = index.user_sub_idx;
-    return index.sub_seted_idx;
-  }
-  int32_t chosen = set_with_lang(period.ptSubtitleAdaptationSets, count, index.sub_lang);
-  if (chosen >= 0) {
-    DASH_LOG_INFO("[TrackSelect][subtitle] -- During playing, find the same lang, track(%d)...\n",
-                  chosen);
-  } else {
-    chosen = 0;
-  }
-  index.sub_seted_idx = chosen;
-  return chosen;
-}
 
 int32_t choose_subtitle(const TrackChoiceRequest& request, uint64_t* units) {
   IZAV_DASH_PERIOD_T& period = *request.period;
@@ -414,7 +443,7 @@ int32_t choose_subtitle(const TrackChoiceRequest& request, uint64_t* units) {
   if (request.reuse) return finish_from_cache(request, units);
   int32_t set_index = kNoIndex;
   if (track_index(request.handle).user_sub_idx >= 0) {
-    set_index = subtitle_user_set(request);
+    set_index = user_set(request, kSubtitleChoice);
   } else {
     DASH_LOG_INFO("[TrackSelect][subtitle] -- user does not select, default flow ... \n");
   }

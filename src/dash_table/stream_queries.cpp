@@ -9,6 +9,9 @@ namespace {
 constexpr QueryRefusals kCountTexts{{kTableIsNullText}, {kInvalidParamText}};
 constexpr QueryRefusals kCurrentStreamTexts{{kInvalidParamTableText}, {kTableDestroyedText}};
 constexpr QueryRefusals kPlainTexts{{kInvalidParamText}, {kInvalidParamText}};
+// Without a presentation the list is empty, which is an answer.
+constexpr QueryRefusals kBitrateListTexts{{kTableIsNullText}, {nullptr, kQueryDone}};
+constexpr PeriodCheck kFirstPeriodOfList{EmptyPeriods::kTaken, {"invalid mpd table\n", kQueryNone}};
 
 struct CountLines {
   const char* none;
@@ -170,21 +173,10 @@ uint32_t IZavDashPb_Table_GetBitrateList(uint32_t handle, uint64_t* list, uint32
     return kQueryInvalid;
   }
   *count = 0;
-  if (handle >= kHandleCount || list == nullptr) {
-    DASH_LOG_ERROR(kInvalidParamText);
-    return kQueryInvalid;
-  }
-  const IZAV_DASH_TABLE_T* const table = dash_url_table[handle];
-  if (table == nullptr) {
-    DASH_LOG_ERROR(kTableIsNullText);
-    return kQueryInvalid;
-  }
-  if (table->ptMpd == nullptr) return kQueryDone;
-  const IZAV_DASH_PERIOD_T* const first = table->ptMpd->ptPeriods;
-  if (first == nullptr) {
-    DASH_LOG_ERROR("invalid mpd table\n");
-    return kQueryNone;
-  }
+  QueryFrame frame(__func__, handle, list != nullptr, kBitrateListTexts);
+  if (frame.refused()) return frame.result();
+  const IZAV_DASH_PERIOD_T* const first = frame.period(0, kFirstPeriodOfList);
+  if (first == nullptr) return frame.result();
   const IZAV_DASH_ADAPTATIONSET_T* const video = sets_of(*first, kTrackVideo).at(0);
   if (video == nullptr || video->ptRepresentations == nullptr) return kQueryDone;
   *count = capacity < video->u4RepresentationSize ? capacity : video->u4RepresentationSize;

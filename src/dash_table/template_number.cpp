@@ -145,61 +145,98 @@ bool live_edge_number(Numbering& n, bool reusable, uint64_t& number) {
   return true;
 }
 
-// The first request of a playback, or the first after an MPD update.
-bool number_at_start(Numbering& n) {
-  IZAV_DASH_TABLE_LOOKUP_T& lookup = n.lookup;
-  const bool updated = lookup.au1MpdUpdate[n.type] != 0;
-  const uint64_t first_number = n.segment.u4StartNumber;
+// The number that the first request of a playback, or the first after an MPD update, works out.
+struct StartNumber {
+  bool updated;            // the request is the first after an MPD update
+  uint64_t offset_ms = 0;  // the offset into the period that `number` was found at
+  uint64_t number = 0;
+  uint64_t time_number = 0;    // the number of the request's own time
+  bool at_live_point = false;  // `number` is still that of the live point
+  bool same_time = false;      // the request asks again for the time of the one before
+};
+
+void note_first_play(Numbering& n) {
+  const IZAV_DASH_TABLE_LOOKUP_T& lookup = n.lookup;
   log_delay(n);
   n.state.first_play_time = lookup.u8CurTime;
   g_numbering[n.handle].first_available_start_s = lookup.u8AvailableStartTime;
   DASH_LOG_MAIN("[tType == %d]--FirstPlayTime=%llu s, FirstAvailableStartTime=%llu\n", n.type,
                 static_cast<unsigned long long>(lookup.u8CurTime),
                 static_cast<unsigned long long>(lookup.u8AvailableStartTime));
-  uint64_t offset_ms = !n.anchor && updated ? wall_offset_ms(n) : offset_of(n, lookup.u8Time);
-  DASH_LOG_INFO("first playoffsetTime is (%llu) \n", static_cast<unsigned long long>(offset_ms));
-  int64_t position = position_at_offset(n, offset_ms);
+}
+
+// The number at the live point after an update, else at the request's time; a timeline that
+// does not reach the live point falls back to the request's time. False when the lookup fails.
+bool number_at_first_offset(Numbering& n, StartNumber& start) {
+  const uint64_t time_ms = n.lookup.u8Time;
+  start.offset_ms = !n.anchor && start.updated ? wall_offset_ms(n) : offset_of(n, time_ms);
+  DASH_LOG_INFO("first playoffsetTime is (%llu) \n",
+                static_cast<unsigned long long>(start.offset_ms));
+  int64_t position = position_at_offset(n, start.offset_ms);
   if (n.timeline) {
     DASH_LOG_MAIN("timeline & start number exist\n");
     if (position < 0) {
-      position = position_of_time(n, lookup.u8Time);
-      offset_ms = offset_of(n, lookup.u8Time);
+      position = position_of_time(n, time_ms);
+      start.offset_ms = offset_of(n, time_ms);
     }
   }
-  if (position < 0) return fail_position();
-  uint64_t number = static_cast<uint64_t>(position) + first_number;
-  // After an update the number never goes back. Only a number handed out before is reused: the
-  // first request of a playback has none.
-  const bool reusable = n.state.handed_out;
-  // Whether the number is still that of the live point, which a timeline holds as it stands.
-  bool at_live_point = !n.anchor && updated && !n.timeline && !n.period_changed;
-  if (updated && !n.period_changed && reusable && n.state.segment_number > number) {
-    number = n.state.segment_number;
-    at_live_point = false;
+  if (position < 0) return false;
+  start.number = static_cast<uint64_t>(position) + n.segment.u4StartNumber;
+  // A timeline holds the live point's number as it stands.
+  start.at_live_point = !n.anchor && start.updated && !n.timeline && !n.period_changed;
+  return true;
+}
+
+// After an update the number never goes back. Only a number handed out before is reused: the
+// first request of a playback has none.
+void never_below_handed_out(const Numbering& n, StartNumber& start) {
+  if (start.updated && !n.period_changed && n.state.handed_out &&
+      n.state.segment_number > start.number) {
+    start.number = n.state.segment_number;
+    start.at_live_point = false;
   }
-  const int64_t time_position = position_of_time(n, lookup.u8Time);
-  if (time_position < 0) return fail_position();
-  const uint64_t time_number = static_cast<uint64_t>(time_position) + first_number;
-  const bool guard = n.depth_s >= kLeastGuardDepthS &&
-                     multiply(n.depth_s, n.timescale) / n.duration_units + time_number < number &&
-                     !n.anchor;
-  const bool same_time = reusable && n.state.prev_entry_time == lookup.u8Time;
-  if (updated && !n.period_changed && same_time && !guard) {
-    number = n.state.segment_number;
-    at_live_point = false;
+}
+
+bool number_of_request_time(Numbering& n, StartNumber& start) {
+  const int64_t position = position_of_time(n, n.lookup.u8Time);
+  if (position < 0) return false;
+  start.time_number = static_cast<uint64_t>(position) + n.segment.u4StartNumber;
+  return true;
+}
+
+// A request for the same time again after an update gets the same number, unless the number
+// found lies more than the time-shift depth past that of the request's time.
+void repeat_for_same_time(const Numbering& n, StartNumber& start) {
+  const bool guard =
+      n.depth_s >= kLeastGuardDepthS &&
+      multiply(n.depth_s, n.timescale) / n.duration_units + start.time_number < start.number &&
+      !n.anchor;
+  start.same_time = n.state.handed_out && n.state.prev_entry_time == n.lookup.u8Time;
+  if (start.updated && !n.period_changed && start.same_time && !guard) {
+    start.number = n.state.segment_number;
+    start.at_live_point = false;
     DASH_LOG_MAIN("After MPD update, request same time. so give same index(%llu)\n",
-                  static_cast<unsigned long long>(number));
+                  static_cast<unsigned long long>(start.number));
   }
+}
+
+// After an update a request time within the time-shift depth of the offset found plays its own
+// number.
+void follow_request_time(const Numbering& n, StartNumber& start) {
+  const uint64_t time_ms = n.lookup.u8Time;
   const uint64_t drift_ms =
-      offset_ms > lookup.u8Time ? offset_ms - lookup.u8Time : lookup.u8Time - offset_ms;
-  if (updated && (n.depth_s == 0 || drift_ms < seconds_to_ms(n.depth_s))) {
-    DASH_LOG_MAIN("playoffset(%lld), u8Time(%lld), retrySameTime(%d)\n",
-                  static_cast<long long>(offset_ms), static_cast<long long>(lookup.u8Time),
-                  same_time ? 1 : 0);
-    number = same_time ? n.state.segment_number : time_number;
-    at_live_point = false;
-  }
-  if (at_live_point && !live_edge_number(n, reusable, number)) return fail_position();
+      start.offset_ms > time_ms ? start.offset_ms - time_ms : time_ms - start.offset_ms;
+  if (!start.updated || (n.depth_s != 0 && drift_ms >= seconds_to_ms(n.depth_s))) return;
+  DASH_LOG_MAIN("playoffset(%lld), u8Time(%lld), retrySameTime(%d)\n",
+                static_cast<long long>(start.offset_ms), static_cast<long long>(time_ms),
+                start.same_time ? 1 : 0);
+  start.number = start.same_time ? n.state.segment_number : start.time_number;
+  start.at_live_point = false;
+}
+
+// Hands out the number, never below the first, with the start time of its segment.
+void record_start_number(Numbering& n, uint64_t number) {
+  const uint64_t first_number = n.segment.u4StartNumber;
   n.state.segment_number = std::max(number, first_number);
   number = n.state.segment_number;
   uint64_t& start_time = g_start_number_time[n.handle][n.type];
@@ -209,8 +246,34 @@ bool number_at_start(Numbering& n) {
   DASH_LOG_MAIN("[tType == %d]--FirstStartIndex=%llu, StartNumberTime=%llu s\n", n.type,
                 static_cast<unsigned long long>(number),
                 static_cast<unsigned long long>(start_time));
-  if (n.period_changed || updated) return apply_multi_period_seek(n);
+}
+
+// The first request of a playback, or the first after an MPD update.
+bool number_at_start(Numbering& n) {
+  StartNumber start{n.lookup.au1MpdUpdate[n.type] != 0};
+  note_first_play(n);
+  if (!number_at_first_offset(n, start)) return fail_position();
+  never_below_handed_out(n, start);
+  if (!number_of_request_time(n, start)) return fail_position();
+  repeat_for_same_time(n, start);
+  follow_request_time(n, start);
+  if (start.at_live_point && !live_edge_number(n, n.state.handed_out, start.number))
+    return fail_position();
+  record_start_number(n, start.number);
+  if (n.period_changed || start.updated) return apply_multi_period_seek(n);
   return true;
+}
+
+void log_period_change(const Numbering& n) {
+  DASH_LOG_MAIN(
+      "curTime=%llu,avalStTm=%llu,g_ntp_offset=%llu,curPeriodStartTimeMs=%llu,segmentStartNumber=%"
+      "d\n",
+      static_cast<unsigned long long>(n.lookup.u8CurTime),
+      static_cast<unsigned long long>(n.lookup.u8AvailableStartTime),
+      static_cast<unsigned long long>(g_ntp_offset[n.handle]),
+      static_cast<unsigned long long>(n.period_start_ms), n.segment.u4StartNumber);
+  DASH_LOG_MAIN("[tType == %d]--Period change, new_index=%llu\n", n.type,
+                static_cast<unsigned long long>(n.state.segment_number));
 }
 
 bool number_after_period_change(Numbering& n) {
@@ -233,15 +296,7 @@ bool number_after_period_change(Numbering& n) {
   } else {
     n.state.segment_number = static_cast<uint64_t>(position) + n.segment.u4StartNumber;
   }
-  DASH_LOG_MAIN(
-      "curTime=%llu,avalStTm=%llu,g_ntp_offset=%llu,curPeriodStartTimeMs=%llu,segmentStartNumber=%"
-      "d\n",
-      static_cast<unsigned long long>(now_s),
-      static_cast<unsigned long long>(lookup.u8AvailableStartTime),
-      static_cast<unsigned long long>(g_ntp_offset[n.handle]),
-      static_cast<unsigned long long>(n.period_start_ms), n.segment.u4StartNumber);
-  DASH_LOG_MAIN("[tType == %d]--Period change, new_index=%llu\n", n.type,
-                static_cast<unsigned long long>(n.state.segment_number));
+  log_period_change(n);
   return apply_multi_period_seek(n);
 }
 
@@ -309,6 +364,85 @@ bool has_number_span(const IZAV_DASH_SEGMENT_T* segment) {
          static_cast<size_t>(segment->i4NumberFirst) <= std::strlen(segment->pu1Url);
 }
 
+// The lines of the numbering steps that belong to the operation itself.
+constexpr char kReplaceUrl[] = "DashPb_Table_replaceUrl";
+
+// What numbers are counted in: without a timescale the millisecond forms stand in, so no divisor
+// is ever 0. A duration of 0 leaves the segment without a number.
+struct NumberUnits {
+  uint32_t timescale;
+  uint64_t duration_units;
+};
+
+NumberUnits number_units(const IZAV_DASH_SEGMENT_T& segment) {
+  const uint32_t rep_timescale = g_lookup_rep != nullptr ? g_lookup_rep->u4TimeScale : 0;
+  if (rep_timescale != 0 && segment.u8Duration != 0) return {rep_timescale, segment.u8Duration};
+  return {kMillisecondTimescale, segment.u8DurationMs};
+}
+
+bool can_number(uint32_t handle, const IZAV_DASH_TABLE_LOOKUP_T* lookup,
+                const IZAV_DASH_SEGMENT_T* segment, const uint64_t* number,
+                const uint64_t* periodStart) {
+  return handle < kHandleCount && lookup != nullptr && number != nullptr &&
+         periodStart != nullptr && lookup->tType < kTrackTypeCount && has_number_span(segment) &&
+         number_units(*segment).duration_units != 0;
+}
+
+Numbering numbering_for(uint32_t handle, IZAV_DASH_TABLE_LOOKUP_T& lookup,
+                        const IZAV_DASH_SEGMENT_T& segment, uint64_t period_start_ms,
+                        bool period_changed) {
+  const uint32_t type = lookup.tType;
+  const NumberUnits units = number_units(segment);
+  const double depth_s = table_facts(handle).time_shift_buffer_depth_s;
+  const IZAV_DASH_TABLE_T* const table = dash_url_table[handle];
+  return Numbering{handle,
+                   lookup,
+                   segment,
+                   period_start_ms,
+                   period_changed,
+                   type,
+                   units.timescale,
+                   units.duration_units,
+                   depth_s > 0 ? static_cast<uint64_t>(depth_s) : 0,
+                   segment.fgTimeline == 1,
+                   table != nullptr && table->fgMpdAnchor != 0,
+                   {},
+                   g_numbering[handle].track[type]};
+}
+
+void log_numbering(const Numbering& n) {
+  DASH_LOG_INFO_AS(kReplaceUrl,
+                   "[tType == %d]--cur_time(%llu) availableStartTm(%llu), period_time(%lld)\n",
+                   n.type, static_cast<unsigned long long>(n.lookup.u8CurTime),
+                   static_cast<unsigned long long>(n.lookup.u8AvailableStartTime),
+                   static_cast<long long>(n.period_start_ms));
+  DASH_LOG_INFO_AS(kReplaceUrl, "[tType == %d]--cur period first segment url is : %s... \n", n.type,
+                   n.segment.pu1Url);
+}
+
+bool number_request(Numbering& n) {
+  if (n.lookup.au4FirstPlay[n.type] == 1 || n.lookup.au1MpdUpdate[n.type] != 0)
+    return number_at_start(n);
+  if (n.period_changed) return number_after_period_change(n);
+  return number_of_next_request(n);
+}
+
+// Notes the number handed out; in a timeline the request takes the timing of its segment.
+void hand_out_number(Numbering& n) {
+  // A number handed out before under another @startNumber never goes below this one.
+  n.state.segment_number = std::max(n.state.segment_number, uint64_t{n.segment.u4StartNumber});
+  n.state.handed_out = true;
+  n.lookup.au1MpdUpdate[n.type] = 0;
+  n.state.prev_entry_time = n.lookup.u8Time;
+  if (!n.timeline) return;
+  n.found = segment_at(n.segment, n.state.segment_number - n.segment.u4StartNumber);
+  n.lookup.u8DurationMs = n.found.u8DurationMs;
+  n.lookup.u8Time = n.found.u8StartTimeMs;
+  DASH_LOG_MAIN_AS(kReplaceUrl, "u8Duration=%llu, start time is=%llu\n",
+                   static_cast<unsigned long long>(n.lookup.u8DurationMs),
+                   static_cast<unsigned long long>(n.lookup.u8Time));
+}
+
 }  // namespace
 
 uint64_t live_edge_lag_ms(uint64_t segment_duration_ms) {
@@ -329,65 +463,14 @@ char* DashPb_Table_replaceUrl(uint32_t handle, IZAV_DASH_TABLE_LOOKUP_T* lookup,
                               IZAV_DASH_SEGMENT_T* segment, uint64_t* number,
                               const uint64_t* periodStart, uint32_t periodChanged) {
   using namespace zavdash;
-  if (handle >= kHandleCount || lookup == nullptr || number == nullptr || periodStart == nullptr ||
-      lookup->tType >= kTrackTypeCount || !has_number_span(segment)) {
+  if (!can_number(handle, lookup, segment, number, periodStart)) {
     DASH_LOG_ERROR("MHP replaceUrl NO number to replace ... \n");
     return nullptr;
   }
-  const uint32_t rep_timescale = g_lookup_rep != nullptr ? g_lookup_rep->u4TimeScale : 0;
-  // Without a timescale the millisecond forms stand in, so no divisor is ever 0.
-  const bool units_known = rep_timescale != 0 && segment->u8Duration != 0;
-  const uint64_t duration_units = units_known ? segment->u8Duration : segment->u8DurationMs;
-  if (duration_units == 0) {
-    DASH_LOG_ERROR("MHP replaceUrl NO number to replace ... \n");
-    return nullptr;
-  }
-  const uint32_t type = lookup->tType;
-  const TableFacts facts = table_facts(handle);
-  const IZAV_DASH_TABLE_T* const table = dash_url_table[handle];
-  Numbering n{handle,
-              *lookup,
-              *segment,
-              *periodStart,
-              periodChanged == 1,
-              type,
-              units_known ? rep_timescale : kMillisecondTimescale,
-              duration_units,
-              facts.time_shift_buffer_depth_s > 0
-                  ? static_cast<uint64_t>(facts.time_shift_buffer_depth_s)
-                  : 0,
-              segment->fgTimeline == 1,
-              table != nullptr && table->fgMpdAnchor != 0,
-              {},
-              g_numbering[handle].track[type]};
-  DASH_LOG_INFO("[tType == %d]--cur_time(%llu) availableStartTm(%llu), period_time(%lld)\n", type,
-                static_cast<unsigned long long>(lookup->u8CurTime),
-                static_cast<unsigned long long>(lookup->u8AvailableStartTime),
-                static_cast<long long>(*periodStart));
-  DASH_LOG_INFO("[tType == %d]--cur period first segment url is : %s... \n", type, segment->pu1Url);
-  bool numbered = false;
-  if (lookup->au4FirstPlay[type] == 1 || lookup->au1MpdUpdate[type] != 0) {
-    numbered = number_at_start(n);
-  } else if (n.period_changed) {
-    numbered = number_after_period_change(n);
-  } else {
-    numbered = number_of_next_request(n);
-  }
-  if (!numbered) return nullptr;
-  // A number handed out before under another @startNumber never goes below this one.
-  n.state.segment_number = std::max(n.state.segment_number, uint64_t{segment->u4StartNumber});
-  n.state.handed_out = true;
-  lookup->au1MpdUpdate[type] = 0;
-  n.state.prev_entry_time = lookup->u8Time;
-  if (n.timeline) {
-    // The timing is that of the segment whose number is handed out.
-    n.found = segment_at(*segment, n.state.segment_number - segment->u4StartNumber);
-    lookup->u8DurationMs = n.found.u8DurationMs;
-    lookup->u8Time = n.found.u8StartTimeMs;
-    DASH_LOG_MAIN("u8Duration=%llu, start time is=%llu\n",
-                  static_cast<unsigned long long>(lookup->u8DurationMs),
-                  static_cast<unsigned long long>(lookup->u8Time));
-  }
+  Numbering n = numbering_for(handle, *lookup, *segment, *periodStart, periodChanged == 1);
+  log_numbering(n);
+  if (!number_request(n)) return nullptr;
+  hand_out_number(n);
   *number = n.state.segment_number;
   return write_number(n, *number);
 }

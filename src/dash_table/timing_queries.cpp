@@ -9,7 +9,6 @@
 namespace zavdash {
 namespace {
 
-enum AdaptationKind : int32_t { kVideoKind = 0, kAudioKind = 1, kSubtitleKind = 2, kThumbKind = 3 };
 enum Container : uint32_t { kIsoBmff = 0, kMpeg2Ts = 1 };
 enum MediaType : uint32_t { kMediaTypeNone = 0, kMediaTypeMpeg2Ts = 3, kMediaTypeMp4 = 11 };
 constexpr uint8_t kReportDynamicChange = 0x1;
@@ -39,10 +38,6 @@ constexpr QueryRefusals kPeriodChangeRefusals{{kTableDestroyedText, kQueryNone},
                                               {kTableDestroyedText, kQueryNone}};
 constexpr QueryRefusals kT0Refusals{
     {kNoPresentationText, kNoT0}, {kNoPresentationText, kNoT0}, {kInvalidParamText, kNoT0}};
-
-uint64_t period_end_ms(const IZAV_DASH_PERIOD_T& period) {
-  return saturating_add(period.u8StartTimeMs, period.u8DurationMs);
-}
 
 // The start in ms of the first media segment of the first video representation, or 0.
 uint64_t first_timeline_segment_ms(const IZAV_DASH_PERIOD_T& period) {
@@ -75,7 +70,7 @@ uint32_t IZavDashPb_Table_GetTotalDuration(uint32_t handle, uint64_t* durationMs
     return 1;
   }
   while (last->ptNext != nullptr) last = last->ptNext;
-  uint64_t duration = zavdash::period_end_ms(*last);
+  uint64_t duration = zavdash::tracks::period_end_ms(*last);
   if (mpd->u8PresentationDurationMs != 0 && duration > mpd->u8PresentationDurationMs)
     duration = mpd->u8PresentationDurationMs;
   *durationMs = duration;
@@ -94,32 +89,25 @@ uint32_t IZavDashPb_Table_GetAdaptNumberonPeriod(uint32_t handle, int32_t kind, 
                                                  uint32_t* count) {
   DASH_LOG_INFO("index = %d type = %d\n", handle, kind);
   QueryFrame frame(__func__, handle,
-                   kind != zavdash::kThumbKind && count != nullptr && periodIndex >= 0,
+                   kind != static_cast<int32_t>(zavdash::kTrackThumbnail) && count != nullptr &&
+                       periodIndex >= 0,
                    zavdash::kAdaptationCountRefusals);
   if (frame.refused()) return frame.result();
   *count = 0;
   const IZAV_DASH_PERIOD_T* const period =
       frame.period(periodIndex, zavdash::kAdaptationCountPeriod);
   if (period == nullptr) return frame.result();
-  switch (kind) {
-    case zavdash::kVideoKind:
-      *count = period->u4VideoAdaptationSetSize;
-      return 0;
-    case zavdash::kAudioKind:
-      *count = period->u4AudioAdaptationSetSize;
-      return 0;
-    case zavdash::kSubtitleKind:
-      *count = period->u4SubtitleAdaptationSetSize;
-      return 0;
-    default:
-      DASH_LOG_ERROR("invalid type\n");
-      return 4;
+  if (kind < 0 || static_cast<uint32_t>(kind) > zavdash::tracks::kTrackSubtitle) {
+    DASH_LOG_ERROR("invalid type\n");
+    return 4;
   }
+  *count = zavdash::tracks::sets_of(*period, static_cast<uint32_t>(kind)).count;
+  return 0;
 }
 
 IZAV_DASH_PERIOD_T* DashPb_Table_getCurPeriodEx(IZAV_DASH_PERIOD_T* period, uint64_t timeMs) {
   for (; period != nullptr; period = period->ptNext) {
-    const uint64_t end = zavdash::period_end_ms(*period);
+    const uint64_t end = zavdash::tracks::period_end_ms(*period);
     DASH_LOG_INFO("time = %llu start = %llu end = %llu\n", static_cast<unsigned long long>(timeMs),
                   static_cast<unsigned long long>(period->u8StartTimeMs),
                   static_cast<unsigned long long>(end));
@@ -160,7 +148,7 @@ uint32_t IZavDashPb_Table_IsPeriodChanged(uint32_t handle, uint64_t timeMs, uint
   }
   IZAV_DASH_PERIOD_T* found = first;
   while (found != nullptr &&
-         !(found->u8StartTimeMs <= timeMs && timeMs <= zavdash::period_end_ms(*found)))
+         !(found->u8StartTimeMs <= timeMs && timeMs <= zavdash::tracks::period_end_ms(*found)))
     found = found->ptNext;
   if (found == nullptr || found == track.last_period) return 0;
   if (frame.table().is_dynamic < report) {

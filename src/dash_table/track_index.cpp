@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dash_table/table.h"
+#include "dash_table/track_queries.h"
 #include "runtime/allocator.h"
 #include "runtime/log.h"
 
@@ -18,9 +19,8 @@ namespace {
 constexpr uint32_t kTrackDone = 0;
 constexpr uint32_t kTrackInvalid = 4;
 constexpr int32_t kNoIndex = -1;
+constexpr tracks::QueryRefusals kAdaptIdxRefusals{{"table is null\n"}, {"no mpd table\n"}};
 constexpr uint64_t kNoCurrentTime = 0xFFFFFFFFu;
-
-enum TrackType : uint32_t { kVideo = 0, kAudio = 1, kSubtitle = 2, kThumbnail = 3 };
 
 // The record of a valid handle, or null with the error line of the operation.
 IZAV_DASH_TRACK_INDEX_T* record_of(uint32_t handle, const char* operation) {
@@ -147,9 +147,11 @@ void repoint_track_periods(uint32_t handle, IZAV_DASH_PERIOD_T* newFirst) {
 
 }  // namespace zavdash
 
+using zavdash::kAdaptIdxRefusals;
 using zavdash::kNoIndex;
 using zavdash::kTrackDone;
 using zavdash::kTrackInvalid;
+using zavdash::tracks::QueryFrame;
 
 extern "C" {
 
@@ -195,30 +197,19 @@ void IZAVDashPb_Table_Reset_SubIndex(uint32_t handle) {
 
 uint32_t IZavDashPb_Table_SetAdaptIdx(uint32_t handle, uint32_t type, int32_t index) {
   DASH_LOG_INFO("index = %d type = %d index = %d\n", handle, type, index);
-  if (handle >= zavdash::kHandleCount || type == zavdash::kThumbnail) {
-    DASH_LOG_ERROR("invalid param\n");
-    return kTrackInvalid;
-  }
-  const IZAV_DASH_TABLE_T* const table = dash_url_table[handle];
-  if (table == nullptr) {
-    DASH_LOG_ERROR("table is null\n");
-    return kTrackInvalid;
-  }
-  if (table->ptMpd == nullptr) {
-    DASH_LOG_ERROR("no mpd table\n");
-    return kTrackInvalid;
-  }
+  const QueryFrame frame(__func__, handle, type != zavdash::kTrackThumbnail, kAdaptIdxRefusals);
+  if (frame.refused()) return frame.result();
   IZAV_DASH_TRACK_INDEX_T& record = dash_track_index[handle];
   switch (type) {
-    case zavdash::kAudio:
+    case zavdash::kTrackAudio:
       record.user_audio_idx = index;
       record.fg_user_audio = 1;
       return kTrackDone;
-    case zavdash::kSubtitle:
+    case zavdash::kTrackSubtitle:
       record.user_sub_idx = index;
       record.fg_user_sub = 1;
       return kTrackDone;
-    case zavdash::kVideo:
+    case zavdash::kTrackVideo:
       record.user_video_idx = index;
       return kTrackDone;
     default:

@@ -1,5 +1,7 @@
 #include "dash_table/track_queries.h"
 
+#include "runtime/timescale.h"
+
 namespace zavdash::tracks {
 
 KindSets sets_of(const IZAV_DASH_PERIOD_T& period, uint32_t type) {
@@ -15,6 +17,10 @@ KindSets sets_of(const IZAV_DASH_PERIOD_T& period, uint32_t type) {
   }
 }
 
+uint64_t period_end_ms(const IZAV_DASH_PERIOD_T& period) {
+  return saturating_add(period.u8StartTimeMs, period.u8DurationMs);
+}
+
 bool is_empty_period(const IZAV_DASH_PERIOD_T& period) {
   return !sets_of(period, kTrackVideo).present() && !sets_of(period, kTrackAudio).present() &&
          !sets_of(period, kTrackSubtitle).present();
@@ -27,6 +33,27 @@ IZAV_DASH_PERIOD_T* period_at(const IZAV_DASH_MPD_T& presentation, int32_t index
     period = period->ptNext;
   }
   return period;
+}
+
+const IZAV_DASH_ADAPTATIONSET_T* indexed_set(const char* function, const IZAV_DASH_PERIOD_T& period,
+                                             uint32_t type, uint32_t set) {
+  const IZAV_DASH_ADAPTATIONSET_T* const found = sets_of(period, type).at(set);
+  if (found == nullptr) DASH_LOG_ERROR_AS(function, "index is too large\n");
+  return found;
+}
+
+IZAV_DASH_PERIOD_T* first_period_of(uint32_t handle, const char* function) {
+  const IZAV_DASH_TABLE_T* const table = dash_url_table[handle];
+  if (table == nullptr) {
+    DASH_LOG_ERROR_AS(function, "NULL table! \n");
+    return nullptr;
+  }
+  if (table->ptMpd == nullptr) {
+    DASH_LOG_ERROR_AS(function, "NULL mpd.\n");
+    return nullptr;
+  }
+  if (table->ptMpd->ptPeriods == nullptr) DASH_LOG_ERROR_AS(function, "NULL period.\n");
+  return table->ptMpd->ptPeriods;
 }
 
 IZAV_DASH_PERIOD_T* QueryFrame::period(int32_t index, const PeriodCheck& check) {

@@ -1,12 +1,13 @@
-// What the table's queries share: the track type codes, the adaptation sets of a kind in a
-// period, the empty-period rule and the period lookup that may skip empty periods, and the frame
-// of checks that opens most queries, with each query's own refusal lines and results.
+// What the table's queries share: the adaptation sets of a kind in a period and the set at an
+// index, the empty-period rule, the period end and the period lookups, and the frame of checks
+// that opens most queries, with each query's own refusal lines and results.
 //
 // No lock: the callers hold the controller mutex.
 #pragma once
 
 #include <cstdint>
 
+#include "dash_table/lookup_record.h"
 #include "dash_table/records.h"
 #include "dash_table/table.h"
 #include "runtime/handle.h"
@@ -14,10 +15,11 @@
 
 namespace zavdash::tracks {
 
-inline constexpr uint32_t kTrackVideo = 0;
-inline constexpr uint32_t kTrackAudio = 1;
-inline constexpr uint32_t kTrackSubtitle = 2;
-inline constexpr uint32_t kTrackThumbnail = 3;
+// The track types of the lookup, for the queries and their callers.
+using zavdash::kTrackAudio;
+using zavdash::kTrackSubtitle;
+using zavdash::kTrackThumbnail;
+using zavdash::kTrackVideo;
 
 inline constexpr uint32_t kQueryDone = 0;
 inline constexpr uint32_t kQueryNone = 1;
@@ -44,6 +46,9 @@ struct KindSets {
 // The sets of track type 0 video, 1 audio or 2 subtitle; none for any other type.
 KindSets sets_of(const IZAV_DASH_PERIOD_T& period, uint32_t type);
 
+// The end of a period in ms, saturating.
+uint64_t period_end_ms(const IZAV_DASH_PERIOD_T& period);
+
 // A period without video, audio and subtitle sets; thumbnail sets do not count.
 bool is_empty_period(const IZAV_DASH_PERIOD_T& period);
 
@@ -51,6 +56,15 @@ bool is_empty_period(const IZAV_DASH_PERIOD_T& period);
 // `skipEmpty` the lookup then moves forward over empty periods, logging each, and running off
 // the end finds none.
 IZAV_DASH_PERIOD_T* period_at(const IZAV_DASH_MPD_T& presentation, int32_t index, bool skipEmpty);
+
+// Set `set` of the period's sets of `type`; null, after the line "index is too large\n" on behalf
+// of `function`, when there is no such set.
+const IZAV_DASH_ADAPTATIONSET_T* indexed_set(const char* function, const IZAV_DASH_PERIOD_T& period,
+                                             uint32_t type, uint32_t set);
+
+// The first period of the handle's table (the handle below 4), or null after logging on behalf of
+// `function` what is missing: "NULL table! \n", "NULL mpd.\n" or "NULL period.\n".
+IZAV_DASH_PERIOD_T* first_period_of(uint32_t handle, const char* function);
 
 // The representation that stream number `stream` names among the video streams of `period`, or
 // null past the last one.

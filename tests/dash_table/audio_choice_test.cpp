@@ -13,6 +13,7 @@
 #include "dash_table/table.h"
 #include "dash_table/track_index.h"
 #include "runtime/allocator.h"
+#include "support/table_records.h"
 
 // Tables are built by hand with the record allocators: one period of audio adaptation sets and
 // preselections shaped by each test.
@@ -21,14 +22,6 @@ namespace zavdash::test {
 namespace {
 
 constexpr uint32_t kHandle = 2;
-
-char* owned(const char* text) {
-  if (text == nullptr) return nullptr;
-  const size_t size = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(IZavDashPb_malloc(static_cast<uint32_t>(size)));
-  std::memcpy(copy, text, size);
-  return copy;
-}
 
 struct AudioSet {
   const char* lang;
@@ -51,8 +44,8 @@ struct Preselection {
 IZAV_DASH_TRACK_INDEX_T& track() { return dash_track_index[kHandle]; }
 
 void install(const std::vector<AudioSet>& sets, const std::vector<Preselection>& presels = {}) {
-  auto* const table = static_cast<IZAV_DASH_TABLE_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_TABLE_T)));
-  table->ptMpd = static_cast<IZAV_DASH_MPD_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_MPD_T)));
+  auto* const table = zeroed<IZAV_DASH_TABLE_T>();
+  table->ptMpd = zeroed<IZAV_DASH_MPD_T>();
   IZAV_DASH_PERIOD_T* const period = IZavDashPb_Table_calloc_Period();
   table->ptMpd->ptPeriods = period;
   if (!sets.empty()) {

@@ -10,6 +10,7 @@
 #include "dash_table/table.h"
 #include "dash_table/url_join.h"
 #include "runtime/allocator.h"
+#include "support/table_records.h"
 
 // The tables here are built by hand the way the table builder fills them and released whole, so
 // the address sanitizer build catches a node that is lost or freed twice on its way between the
@@ -17,19 +18,6 @@
 
 namespace zavdash::test {
 namespace {
-
-char* owned(const char* text) {
-  if (text == nullptr) return nullptr;
-  const size_t size = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(IZavDashPb_malloc(static_cast<uint32_t>(size)));
-  std::memcpy(copy, text, size);
-  return copy;
-}
-
-template <typename Record>
-Record* zeroed(uint32_t count = 1) {
-  return static_cast<Record*>(IZavDashPb_malloc(static_cast<uint32_t>(count * sizeof(Record))));
-}
 
 struct Url {
   const char* url;

@@ -10,6 +10,7 @@
 #include "dash_table/track_index.h"
 #include "runtime/allocator.h"
 #include "runtime/handle.h"
+#include "support/table_records.h"
 
 // Tables are built by hand with the record allocators and installed in the handle's slot; the
 // address sanitizer build reports whatever a release leaves behind.
@@ -64,8 +65,8 @@ class BitrateTest : public ::testing::Test {
   void TearDown() override { IZavDashPb_Table_destroy(kHandle); }
 
   IZAV_DASH_TABLE_T& install(std::initializer_list<IZAV_DASH_PERIOD_T*> periods) {
-    auto* table = static_cast<IZAV_DASH_TABLE_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_TABLE_T)));
-    table->ptMpd = static_cast<IZAV_DASH_MPD_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_MPD_T)));
+    auto* table = zeroed<IZAV_DASH_TABLE_T>();
+    table->ptMpd = zeroed<IZAV_DASH_MPD_T>();
     IZAV_DASH_PERIOD_T** tail = &table->ptMpd->ptPeriods;
     for (IZAV_DASH_PERIOD_T* period : periods) {
       *tail = period;

@@ -9,6 +9,7 @@
 #include "dash_table/record_memory.h"
 #include "dash_table/table.h"
 #include "runtime/allocator.h"
+#include "support/table_records.h"
 
 namespace zavdash::test {
 namespace {
@@ -65,9 +66,8 @@ std::string content_id_of(const IZAV_DASH_DRM_INFO_T& pair) {
 class DrmQueriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    IZAV_DASH_TABLE_T* table =
-        static_cast<IZAV_DASH_TABLE_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_TABLE_T)));
-    table->ptMpd = static_cast<IZAV_DASH_MPD_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_MPD_T)));
+    IZAV_DASH_TABLE_T* table = zeroed<IZAV_DASH_TABLE_T>();
+    table->ptMpd = zeroed<IZAV_DASH_MPD_T>();
     table->ptMpd->ptPeriods = IZavDashPb_Table_calloc_Period();
     dash_url_table[kHandle] = table;
   }

@@ -10,18 +10,13 @@
 #include "dash_table/record_memory.h"
 #include "dash_table/table.h"
 #include "runtime/allocator.h"
+#include "support/table_records.h"
 
 namespace zavdash::test {
 namespace {
 
 constexpr uint32_t kHandle = 0;
 constexpr uint64_t kPresentationMs = 60000;
-
-char* owned(const std::string& text) {
-  char* copy = static_cast<char*>(IZavDashPb_malloc(static_cast<uint32_t>(text.size() + 1)));
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
 
 struct EventFields {
   uint64_t presentation_time;
@@ -33,9 +28,8 @@ struct EventFields {
 class EventQueriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    IZAV_DASH_TABLE_T* table =
-        static_cast<IZAV_DASH_TABLE_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_TABLE_T)));
-    table->ptMpd = static_cast<IZAV_DASH_MPD_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_MPD_T)));
+    IZAV_DASH_TABLE_T* table = zeroed<IZAV_DASH_TABLE_T>();
+    table->ptMpd = zeroed<IZAV_DASH_MPD_T>();
     table->ptMpd->ptPeriods = IZavDashPb_Table_calloc_Period();
     dash_url_table[kHandle] = table;
     period().u8DurationMs = kPresentationMs;
@@ -245,8 +239,7 @@ TEST_F(EventQueriesTest, InbandDeclarationsOfTheSetComeBeforeTheRepresentation) 
 }
 
 IZAV_DASH_SUBTITLEFONT_T* font_named(const char* family) {
-  IZAV_DASH_SUBTITLEFONT_T* font =
-      static_cast<IZAV_DASH_SUBTITLEFONT_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_SUBTITLEFONT_T)));
+  IZAV_DASH_SUBTITLEFONT_T* font = zeroed<IZAV_DASH_SUBTITLEFONT_T>();
   font->pu1FontFamily = owned(family);
   font->pu1FontUrl = owned(std::string("http://fonts.example/") + family);
   return font;

@@ -8,6 +8,7 @@
 #include "dash_table/record_memory.h"
 #include "dash_table/table.h"
 #include "runtime/allocator.h"
+#include "support/table_records.h"
 
 namespace zavdash::test {
 namespace {
@@ -18,20 +19,12 @@ constexpr uint32_t kAudio = 1;
 constexpr uint32_t kSubtitle = 2;
 constexpr uint32_t kOwnKind = 9;  // a kind the builder's map gave; no rule produces it
 
-char* owned(const char* text) {
-  if (text == nullptr) return nullptr;
-  const size_t size = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(IZavDashPb_malloc(static_cast<uint32_t>(size)));
-  std::memcpy(copy, text, size);
-  return copy;
-}
-
 // One period with two sets of each of video, audio and subtitle, of two representations each.
 class LanguageQueriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto* table = static_cast<IZAV_DASH_TABLE_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_TABLE_T)));
-    table->ptMpd = static_cast<IZAV_DASH_MPD_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_MPD_T)));
+    auto* table = zeroed<IZAV_DASH_TABLE_T>();
+    table->ptMpd = zeroed<IZAV_DASH_MPD_T>();
     IZAV_DASH_PERIOD_T* const p = IZavDashPb_Table_calloc_Period();
     give_sets(p->u4VideoAdaptationSetSize, p->ptVideoAdaptationSets);
     give_sets(p->u4AudioAdaptationSetSize, p->ptAudioAdaptationSets);

@@ -10,17 +10,12 @@
 #include "dash_table/template_number.h"
 #include "dash_table/track_index.h"
 #include "runtime/allocator.h"
+#include "support/table_records.h"
 
 // The live $Number$ of SegmentTemplate requests, called directly and through the lookup.
 
 namespace zavdash::test {
 namespace {
-
-char* owned(const std::string& text) {
-  char* copy = static_cast<char*>(IZavDashPb_malloc(static_cast<uint32_t>(text.size() + 1)));
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
 
 // A template segment whose URL holds its number at [first, last].
 struct TemplateSegment {
@@ -174,9 +169,8 @@ TEST(LiveTemplateLookupTest, DynamicTemplateListIsServedByNumber) {
   reset_lookup_state();
   IZavDashPb_Table_init_TrackIndex(handle);
   reset_template_numbers(handle);
-  IZAV_DASH_TABLE_T* const table =
-      static_cast<IZAV_DASH_TABLE_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_TABLE_T)));
-  table->ptMpd = static_cast<IZAV_DASH_MPD_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_MPD_T)));
+  IZAV_DASH_TABLE_T* const table = zeroed<IZAV_DASH_TABLE_T>();
+  table->ptMpd = zeroed<IZAV_DASH_MPD_T>();
   IZAV_DASH_PERIOD_T* const period = IZavDashPb_Table_calloc_Period();
   table->ptMpd->ptPeriods = period;
   period->u8DurationMs = 60000;

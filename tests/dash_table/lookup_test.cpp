@@ -12,6 +12,7 @@
 #include "dash_table/table.h"
 #include "dash_table/track_index.h"
 #include "runtime/allocator.h"
+#include "support/table_records.h"
 
 // Tables are built by hand with the record allocators and released by the table's destroy; the
 // address sanitizer build reports what a lookup reads outside them.
@@ -21,17 +22,6 @@ namespace {
 
 constexpr uint32_t kHandle = 1;
 constexpr uint32_t kMsTimescale = 1000;
-
-char* owned(const std::string& text) {
-  char* copy = static_cast<char*>(IZavDashPb_malloc(static_cast<uint32_t>(text.size() + 1)));
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
-
-template <typename Record>
-Record* zeroed() {
-  return static_cast<Record*>(IZavDashPb_malloc(sizeof(Record)));
-}
 
 // Segments of equal duration from `start`, named "<name>-<n>.m4s", each with the byte range n00 to
 // n99 so that a hit shows which one was served.
@@ -510,6 +500,51 @@ TEST_F(LookupTest, AudioKeepsItsLanguageAcrossAPeriodChange) {
   EXPECT_EQ(key(), "0-1-0");
   ASSERT_EQ(media(kTrackAudio, 12000), kLookupOk);
   EXPECT_EQ(key(), "1-0-0");
+}
+
+// Audio and subtitles keep the application's set by the same rules, each in its own fields: a
+// later period plays the set of its language, and the chosen period its chosen set again.
+TEST_F(LookupTest, TheApplicationsSetFollowsItsLanguageAndComesBackWithItsPeriod) {
+  const std::vector<SetShape> en_fr = {{"en", 0, {{1000, 5, 2000}}}, {"fr", 0, {{1000, 5, 2000}}}};
+  const std::vector<SetShape> fr_en = {en_fr[1], en_fr[0]};
+  IZAV_DASH_TRACK_INDEX_T& index = dash_track_index[kHandle];
+  struct Kind {
+    uint32_t type;
+    int32_t IZAV_DASH_TRACK_INDEX_T::*user;
+    uint32_t IZAV_DASH_TRACK_INDEX_T::*waiting;
+    char (IZAV_DASH_TRACK_INDEX_T::*lang)[kTrackLangSize];
+  };
+  const Kind kinds[] = {
+      {kTrackAudio, &IZAV_DASH_TRACK_INDEX_T::user_audio_idx,
+       &IZAV_DASH_TRACK_INDEX_T::fg_user_audio, &IZAV_DASH_TRACK_INDEX_T::audio_lang},
+      {kTrackSubtitle, &IZAV_DASH_TRACK_INDEX_T::user_sub_idx,
+       &IZAV_DASH_TRACK_INDEX_T::fg_user_sub, &IZAV_DASH_TRACK_INDEX_T::sub_lang}};
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.type);
+    TearDown();
+    SetUp();
+    const bool audio = kind.type == kTrackAudio;
+    install({{0,
+              10000,
+              {video_of(5)},
+              audio ? en_fr : std::vector<SetShape>{},
+              audio ? std::vector<SetShape>{} : en_fr},
+             {10000,
+              10000,
+              {video_of(5)},
+              audio ? fr_en : std::vector<SetShape>{},
+              audio ? std::vector<SetShape>{} : fr_en}});
+    index.*kind.user = 1;
+    index.*kind.waiting = 1;
+    ASSERT_EQ(media(kind.type, 0), kLookupOk);
+    EXPECT_EQ(key(), "0-1-0");
+    EXPECT_EQ(index.*kind.waiting, 0u);
+    EXPECT_STREQ(index.*kind.lang, "fr");
+    ASSERT_EQ(media(kind.type, 12000), kLookupOk);
+    EXPECT_EQ(key(), "1-0-0");
+    ASSERT_EQ(media(kind.type, 2000), kLookupOk);
+    EXPECT_EQ(key(), "0-1-0");
+  }
 }
 
 TEST_F(LookupTest, SubtitleMovesToThePeriodWithSubtitlesAndTakesTheFirstRepresentation) {

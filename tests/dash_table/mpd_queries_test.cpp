@@ -9,6 +9,7 @@
 #include "dash_table/record_memory.h"
 #include "dash_table/table.h"
 #include "runtime/allocator.h"
+#include "support/table_records.h"
 
 namespace zavdash::test {
 namespace {
@@ -36,8 +37,8 @@ class MpdQueriesTest : public ::testing::Test {
 
   IZAV_DASH_MPD_T& install(const std::vector<PeriodShape>& shapes) {
     IZavDashPb_Table_destroy(kHandle);
-    auto* table = static_cast<IZAV_DASH_TABLE_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_TABLE_T)));
-    table->ptMpd = static_cast<IZAV_DASH_MPD_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_MPD_T)));
+    auto* table = zeroed<IZAV_DASH_TABLE_T>();
+    table->ptMpd = zeroed<IZAV_DASH_MPD_T>();
     IZAV_DASH_PERIOD_T** tail = &table->ptMpd->ptPeriods;
     for (const PeriodShape& shape : shapes) {
       IZAV_DASH_PERIOD_T* const p = IZavDashPb_Table_calloc_Period();

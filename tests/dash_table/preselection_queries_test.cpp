@@ -11,6 +11,7 @@
 #include "dash_table/table.h"
 #include "dash_table/track_index.h"
 #include "runtime/allocator.h"
+#include "support/table_records.h"
 
 // Hand-built tables of periods of given lengths, each with a few preselections and audio sets.
 
@@ -18,14 +19,6 @@ namespace zavdash::test {
 namespace {
 
 constexpr uint32_t kHandle = 3;
-
-char* owned(const char* text) {
-  if (text == nullptr) return nullptr;
-  const size_t size = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(IZavDashPb_malloc(static_cast<uint32_t>(size)));
-  std::memcpy(copy, text, size);
-  return copy;
-}
 
 struct PeriodShape {
   uint64_t duration_ms;
@@ -36,8 +29,8 @@ struct PeriodShape {
 IZAV_DASH_TRACK_INDEX_T& track() { return dash_track_index[kHandle]; }
 
 IZAV_DASH_PERIOD_T* install(const std::vector<PeriodShape>& shapes) {
-  auto* const table = static_cast<IZAV_DASH_TABLE_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_TABLE_T)));
-  table->ptMpd = static_cast<IZAV_DASH_MPD_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_MPD_T)));
+  auto* const table = zeroed<IZAV_DASH_TABLE_T>();
+  table->ptMpd = zeroed<IZAV_DASH_MPD_T>();
   IZAV_DASH_PERIOD_T** tail = &table->ptMpd->ptPeriods;
   uint64_t start_ms = 0;
   for (const PeriodShape& shape : shapes) {

@@ -13,24 +13,13 @@
 #include "runtime/allocator.h"
 #include "runtime/log.h"
 #include "support/scratch_root.h"
+#include "support/table_records.h"
 
 // Leaks and stray accesses are reported by the address sanitizer build, so most tests here only
 // build records the way the table builder does and release them.
 
 namespace zavdash::test {
 namespace {
-
-char* owned(const char* text) {
-  const size_t size = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(IZavDashPb_malloc(static_cast<uint32_t>(size)));
-  std::memcpy(copy, text, size);
-  return copy;
-}
-
-template <typename Record>
-Record* zeroed(uint32_t count = 1) {
-  return static_cast<Record*>(IZavDashPb_malloc(static_cast<uint32_t>(count * sizeof(Record))));
-}
 
 IZAV_DASH_SEGMENT_T* segment_list(uint32_t length) {
   IZAV_DASH_SEGMENT_T* head = nullptr;

@@ -7,24 +7,18 @@
 
 #include "dash_table/table.h"
 #include "runtime/allocator.h"
+#include "support/table_records.h"
 
 namespace zavdash::test {
 namespace {
 
 constexpr uint32_t kHandle = 3;
 
-char* owned(const std::string& text) {
-  char* copy = static_cast<char*>(IZavDashPb_malloc(static_cast<uint32_t>(text.size() + 1)));
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
-
 class ReportingQueriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    IZAV_DASH_TABLE_T* const table =
-        static_cast<IZAV_DASH_TABLE_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_TABLE_T)));
-    table->ptMpd = static_cast<IZAV_DASH_MPD_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_MPD_T)));
+    IZAV_DASH_TABLE_T* const table = zeroed<IZAV_DASH_TABLE_T>();
+    table->ptMpd = zeroed<IZAV_DASH_MPD_T>();
     dash_url_table[kHandle] = table;
   }
   void TearDown() override { IZavDashPb_Table_destroy(kHandle); }

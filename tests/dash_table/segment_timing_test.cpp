@@ -9,6 +9,7 @@
 #include "runtime/allocator.h"
 #include "runtime/clock.h"
 #include "runtime/timescale.h"
+#include "support/table_records.h"
 
 // Tables are built by hand with the record allocators. Live segment times are epoch-scale in a
 // timescale of 10,000,000, where units * 1000 no longer fits 64 bits.
@@ -79,8 +80,8 @@ class SegmentTimingTest : public ::testing::Test {
 
   IZAV_DASH_MPD_T& install(const std::vector<IZAV_DASH_PERIOD_T*>& periods) {
     IZavDashPb_Table_destroy(kHandle);
-    auto* table = static_cast<IZAV_DASH_TABLE_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_TABLE_T)));
-    table->ptMpd = static_cast<IZAV_DASH_MPD_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_MPD_T)));
+    auto* table = zeroed<IZAV_DASH_TABLE_T>();
+    table->ptMpd = zeroed<IZAV_DASH_MPD_T>();
     IZAV_DASH_PERIOD_T** tail = &table->ptMpd->ptPeriods;
     for (IZAV_DASH_PERIOD_T* p : periods) {
       *tail = p;

@@ -11,17 +11,12 @@
 #include "dash_table/table.h"
 #include "dash_table/track_index.h"
 #include "runtime/allocator.h"
+#include "support/table_records.h"
 
 namespace zavdash::test {
 namespace {
 
 constexpr uint32_t kHandle = 1;
-
-char* owned(const std::string& text) {
-  char* copy = static_cast<char*>(IZavDashPb_malloc(static_cast<uint32_t>(text.size() + 1)));
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
 
 struct Rep {
   uint64_t bandwidth;
@@ -68,8 +63,8 @@ class StreamQueriesTest : public ::testing::Test {
   // Installs a table whose presentation has the given periods.
   IZAV_DASH_MPD_T& install(const std::vector<PeriodShape>& shapes) {
     IZavDashPb_Table_destroy(kHandle);
-    auto* table = static_cast<IZAV_DASH_TABLE_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_TABLE_T)));
-    table->ptMpd = static_cast<IZAV_DASH_MPD_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_MPD_T)));
+    auto* table = zeroed<IZAV_DASH_TABLE_T>();
+    table->ptMpd = zeroed<IZAV_DASH_MPD_T>();
     IZAV_DASH_PERIOD_T** tail = &table->ptMpd->ptPeriods;
     for (const PeriodShape& shape : shapes) {
       IZAV_DASH_PERIOD_T* const p = IZavDashPb_Table_calloc_Period();

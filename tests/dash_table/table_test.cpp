@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "dash_table/record_memory.h"
 #include "dash_table/track_index.h"
 #include "runtime/allocator.h"
+#include "runtime/log.h"
+#include "support/scratch_root.h"
+#include "support/table_records.h"
 
 // Tables here are built by hand with the record allocators; the address sanitizer build reports
 // whatever a release leaves behind. Build and update meet a stand-in for the parser glue, which
@@ -21,18 +25,6 @@
 
 namespace zavdash::test {
 namespace {
-
-char* owned(const char* text) {
-  const size_t size = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(IZavDashPb_malloc(static_cast<uint32_t>(size)));
-  std::memcpy(copy, text, size);
-  return copy;
-}
-
-template <typename Record>
-Record* zeroed(uint32_t count = 1) {
-  return static_cast<Record*>(IZavDashPb_malloc(static_cast<uint32_t>(count * sizeof(Record))));
-}
 
 struct PeriodShape {
   const char* id;
@@ -438,6 +430,50 @@ TEST_F(TableBuildTest, FailedUpdateLeavesTheOldTableAndItsFactsWorking) {
   char empty[] = "";
   EXPECT_EQ(IZavDashPb_Table_update(2, empty), 4u);
   EXPECT_EQ(IZavDashPb_Table_update(kHandleCount, g_path), 4u);
+}
+
+void set_log_level(const char* level) {
+  write_level_file(level);
+  IZavDashPb_read_loglevel();
+}
+
+// Whether the update runs in one call or in the two halves of the live refresh, its first main
+// line names the handle and the file.
+TEST_F(TableBuildTest, EveryUpdateLogsItsHandleAndPath) {
+  struct Way {
+    const char* name;
+    uint32_t (*run)(uint32_t handle);
+  };
+  const Way ways[] = {
+      {"in one call", [](uint32_t handle) { return IZavDashPb_Table_update(handle, g_path); }},
+      {"prepared, then installed",
+       [](uint32_t handle) {
+         TableUpdate update;
+         update.prepare(handle, g_path);
+         return update.install(handle);
+       }},
+  };
+  set_log_level("5\n");
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_EQ(build(1, live({}, {{"p0", 1000}})), 0u);
+    g_document = live({}, {{"p1", 1000}});
+    testing::internal::CaptureStdout();
+    const uint32_t result = way.run(1);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, 0u);
+    const std::string text = "] index = 1 path = /tmp/manifest.mpd\n";
+    const size_t at = output.find(text);
+    ASSERT_NE(at, std::string::npos) << output;
+    EXPECT_EQ(output.find(text, at + 1), std::string::npos) << "written once";
+    const size_t line_start = output.rfind('\n', at) + 1;  // 0 on the first line
+    EXPECT_EQ(output.substr(line_start, at - line_start)
+                  .rfind("[DASH_CTRL]Main:[IZavDashPb_Table_update][", 0),
+              0u)
+        << output;
+    IZavDashPb_Table_destroy(1);
+  }
+  set_log_level("4\n");
 }
 
 TEST_F(TableBuildTest, UpdateKeepsWhatPointsIntoTheTableValid) {

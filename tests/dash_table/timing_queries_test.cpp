@@ -9,6 +9,7 @@
 #include "dash_table/table.h"
 #include "dash_table/track_index.h"
 #include "runtime/allocator.h"
+#include "support/table_records.h"
 
 namespace zavdash::test {
 namespace {
@@ -18,9 +19,8 @@ constexpr uint32_t kHandle = 1;
 class TimingQueriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    IZAV_DASH_TABLE_T* table =
-        static_cast<IZAV_DASH_TABLE_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_TABLE_T)));
-    table->ptMpd = static_cast<IZAV_DASH_MPD_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_MPD_T)));
+    IZAV_DASH_TABLE_T* table = zeroed<IZAV_DASH_TABLE_T>();
+    table->ptMpd = zeroed<IZAV_DASH_MPD_T>();
     dash_url_table[kHandle] = table;
     IZavDashPb_Table_init_TrackIndex(kHandle);
   }

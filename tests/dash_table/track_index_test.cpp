@@ -7,6 +7,7 @@
 #include "dash_table/record_memory.h"
 #include "dash_table/table.h"
 #include "runtime/allocator.h"
+#include "support/table_records.h"
 
 namespace zavdash::test {
 namespace {
@@ -22,9 +23,8 @@ class TrackIndexTest : public ::testing::Test {
 
   // A table with a presentation of `count` (below 10) periods "p0", "p1", ...
   static void install_table(uint32_t count) {
-    IZAV_DASH_TABLE_T* const table =
-        static_cast<IZAV_DASH_TABLE_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_TABLE_T)));
-    table->ptMpd = static_cast<IZAV_DASH_MPD_T*>(IZavDashPb_malloc(sizeof(IZAV_DASH_MPD_T)));
+    IZAV_DASH_TABLE_T* const table = zeroed<IZAV_DASH_TABLE_T>();
+    table->ptMpd = zeroed<IZAV_DASH_MPD_T>();
     IZAV_DASH_PERIOD_T** tail = &table->ptMpd->ptPeriods;
     for (uint32_t i = 0; i < count; i++) {
       *tail = IZavDashPb_Table_calloc_Period();
