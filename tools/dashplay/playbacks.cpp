@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "zavpb_tools.h"
 
@@ -16,6 +17,73 @@ constexpr uint32_t kStatusPlayingLast = 6;
 
 char* text_or_null(const std::string& text) {
   return text.empty() ? nullptr : const_cast<char*>(text.c_str());
+}
+
+uint32_t seek_playback(const Module& module, uint32_t handle, uint64_t time_ms) {
+  return module.method<decltype(&IZavDashPb_Ctrl_Seek)>(kSlotSeek)(handle, time_ms, kSeekAndPlay);
+}
+
+uint32_t pause_playback(const Module& module, uint32_t handle, uint64_t) {
+  return module.method<decltype(&IZAVDashPb_Ctrl_Pause)>(kSlotPause)(handle);
+}
+
+uint32_t play_playback(const Module& module, uint32_t handle, uint64_t) {
+  return module.method<decltype(&IZAVDashPb_Ctrl_Play)>(kSlotPlay)(handle, kPlayMode, 0);
+}
+
+uint32_t stop_playback(const Module& module, uint32_t handle, uint64_t) {
+  return module.method<decltype(&IZavDashPb_Ctrl_Stop)>(kSlotStop)(handle);
+}
+
+uint32_t choose_audio(const Module& module, uint32_t handle, uint64_t track) {
+  uint8_t direct = 1;
+  return module.method<decltype(&IZavDashPb_Ctrl_SetAudioTrack)>(kSlotSetAudioTrack)(
+      handle, static_cast<int32_t>(static_cast<uint32_t>(track)), &direct);
+}
+
+uint32_t choose_video(const Module& module, uint32_t handle, uint64_t track) {
+  uint8_t direct = 1;
+  return module.method<decltype(&IZavDashPb_Ctrl_SetVideoTrack)>(kSlotSetVideoTrack)(
+      handle, static_cast<uint32_t>(track), &direct);
+}
+
+uint32_t choose_subtitle(const Module& module, uint32_t handle, uint64_t track) {
+  return module.method<decltype(&IZavDashPb_Ctrl_SetSubtitleTrack)>(kSlotSetSubtitleTrack)(
+      handle, static_cast<uint32_t>(track));
+}
+
+// The module takes a choice only among the preselections it has counted for the application.
+uint32_t choose_preselection(const Module& module, uint32_t handle, uint64_t index) {
+  uint32_t count = 0;
+  module.method<decltype(&IZavDashPb_Ctrl_GetPreSelectTrackNumber)>(kSlotGetPreSelectTrackNumber)(
+      handle, &count);
+  return module.method<decltype(&IZavDashPb_Ctrl_SetPreSelectTrack)>(kSlotSetPreSelectTrack)(
+      handle, static_cast<uint32_t>(index));
+}
+
+// A verb of the timed actions: the operation it calls with the action's value, and the phase
+// that the playback enters when the module accepts it (none: it stays where it is).
+struct VerbRow {
+  const char* verb;
+  uint32_t (*act)(const Module& module, uint32_t handle, uint64_t value);
+  std::optional<Phase> accepted_phase;
+};
+
+constexpr VerbRow kVerbs[] = {
+    {"seek", seek_playback, std::nullopt},
+    {"pause", pause_playback, std::nullopt},
+    {"play", play_playback, Phase::kPlaying},
+    {"stop", stop_playback, Phase::kStopped},
+    {"audio", choose_audio, std::nullopt},
+    {"video", choose_video, std::nullopt},
+    {"subtitle", choose_subtitle, std::nullopt},
+    {"preselection", choose_preselection, std::nullopt},
+};
+
+const VerbRow* row_of(const std::string& verb) {
+  for (const VerbRow& row : kVerbs)
+    if (verb == row.verb) return &row;
+  return nullptr;
 }
 
 }  // namespace
@@ -95,41 +163,15 @@ void Playbacks::apply(const TimedAction& action) {
 }
 
 void Playbacks::act(const TimedAction& action, size_t index, uint32_t handle) {
-  uint32_t result = IZAV_DASH_PB_ERROR_CODE_OK;
-  uint8_t direct = 1;
-  const uint32_t value = static_cast<uint32_t>(action.value);
-  if (action.verb == "seek") {
-    result = module_.method<decltype(&IZavDashPb_Ctrl_Seek)>(kSlotSeek)(handle, action.value,
-                                                                        kSeekAndPlay);
-  } else if (action.verb == "pause") {
-    result = module_.method<decltype(&IZAVDashPb_Ctrl_Pause)>(kSlotPause)(handle);
-  } else if (action.verb == "play") {
-    result = module_.method<decltype(&IZAVDashPb_Ctrl_Play)>(kSlotPlay)(handle, kPlayMode, 0);
-    if (result == IZAV_DASH_PB_ERROR_CODE_OK) states_.set_phase(index, Phase::kPlaying);
-  } else if (action.verb == "stop") {
-    result = module_.method<decltype(&IZavDashPb_Ctrl_Stop)>(kSlotStop)(handle);
-    if (result == IZAV_DASH_PB_ERROR_CODE_OK) states_.set_phase(index, Phase::kStopped);
-  } else if (action.verb == "audio") {
-    result = module_.method<decltype(&IZavDashPb_Ctrl_SetAudioTrack)>(kSlotSetAudioTrack)(
-        handle, static_cast<int32_t>(value), &direct);
-  } else if (action.verb == "video") {
-    result = module_.method<decltype(&IZavDashPb_Ctrl_SetVideoTrack)>(kSlotSetVideoTrack)(
-        handle, value, &direct);
-  } else if (action.verb == "subtitle") {
-    result = module_.method<decltype(&IZavDashPb_Ctrl_SetSubtitleTrack)>(kSlotSetSubtitleTrack)(
-        handle, value);
-  } else if (action.verb == "preselection") {
-    // The module takes a choice only among the preselections it has counted for the application.
-    uint32_t count = 0;
-    module_.method<decltype(&IZavDashPb_Ctrl_GetPreSelectTrackNumber)>(
-        kSlotGetPreSelectTrackNumber)(handle, &count);
-    result = module_.method<decltype(&IZavDashPb_Ctrl_SetPreSelectTrack)>(kSlotSetPreSelectTrack)(
-        handle, value);
-  }
+  const VerbRow* row = row_of(action.verb);
+  if (row == nullptr) return;
+  const uint32_t result = row->act(module_, handle, action.value);
   if (result != IZAV_DASH_PB_ERROR_CODE_OK) {
     std::fprintf(stderr, "dashplay: %s on playback %zu answered %u\n", action.verb.c_str(),
                  index + 1, result);
+    return;
   }
+  if (row->accepted_phase) states_.set_phase(index, *row->accepted_phase);
 }
 
 void Playbacks::close_all() {

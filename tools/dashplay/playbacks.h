@@ -37,7 +37,6 @@ class Playbacks {
   const Options& options_;
   PlaybackStates& states_;
   // Storage that the open options point into while Open copies them.
-  std::vector<char> lang_;
   uint64_t begin_ms_ = 0;
 };
 

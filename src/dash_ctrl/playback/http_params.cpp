@@ -17,6 +17,8 @@ namespace {
 constexpr char kUserAgentPrefix[] = "User-Agent:";
 constexpr char kCookiePrefix[] = "Cookie:";
 constexpr uint32_t kNoAuthenticationFlags = 0;
+const char kOpen[] = "IZavDashPb_Ctrl_Open";
+const char kSetHttpParam[] = "DashPb_Set_HttpParam";
 
 // `prefix` directly followed by `text`, NUL-terminated, from the module allocator; or null.
 char* joined_copy(const char* prefix, const char* text) {
@@ -39,7 +41,7 @@ bool copy_option(const char* prefix, const char* option, char*& target, const ch
   if (option == nullptr) return true;
   target = joined_copy(prefix, option);
   if (target != nullptr) return true;
-  DASH_LOG_ERROR_AS("IZavDashPb_Ctrl_Open", "%s", failure);
+  DASH_LOG_ERROR_AS(kOpen, "%s", failure);
   return false;
 }
 
@@ -53,7 +55,7 @@ bool take_tls(const IZAV_DASH_PB_OPEN_PARAM_T& options, char* strings[]) {
         !copy_option("", options.pu1RootCert, strings[kHttpCaFile],
                      "pu1CaFile malloc failed ... \n"))
       return false;
-    DASH_LOG_INFO_AS("IZavDashPb_Ctrl_Open", "CaFile is set,%s\n", options.pu1RootCert);
+    DASH_LOG_INFO_AS(kOpen, "CaFile is set,%s\n", options.pu1RootCert);
   }
   return copy_option("", options.pu1ClientCertKey, g_common_ssl.pu1ClientCertKey,
                      "SSL pu1ClientCertKey malloc failed ... \n");
@@ -67,7 +69,7 @@ bool take_http(const IZAV_DASH_PB_OPEN_PARAM_T& options, char* strings[]) {
     return false;
   if (options.pu1Cookie == nullptr) return true;
   // The cookie is a secret of the playback: only its length is logged.
-  DASH_LOG_MAIN_AS("IZavDashPb_Ctrl_Open", "cookieKywdLen %d, pu1Cookie %d \n",
+  DASH_LOG_MAIN_AS(kOpen, "cookieKywdLen %d, pu1Cookie %d \n",
                    static_cast<int>(std::strlen(kCookiePrefix)),
                    static_cast<int>(std::strlen(options.pu1Cookie)));
   return copy_option(kCookiePrefix, options.pu1Cookie, strings[kHttpCookieLine],
@@ -75,6 +77,34 @@ bool take_http(const IZAV_DASH_PB_OPEN_PARAM_T& options, char* strings[]) {
 }
 
 std::string text_or_empty(const char* text) { return text == nullptr ? std::string() : text; }
+
+int32_t authenticate_server(uint32_t pb_handle, const char* ca_file) {
+  const IZAV_DASH_PB_HTTPS_AUTH_T authentication{ca_file, kNoAuthenticationFlags};
+  return IZavPb_Ctrl_HttpsAuthenticateServer(pb_handle, &authentication);
+}
+
+// One HTTP string and the back-end call that takes it, in the order of the hand-over.
+struct HttpHandOver {
+  int index;
+  int32_t (*hand_over)(uint32_t pb_handle, const char* text);
+  const char* present_line;  // logged before the call; null for none
+  const char* refusal_line;
+};
+
+constexpr HttpHandOver kHttpHandOvers[] = {
+    {kHttpProxy, IZavPb_Ctrl_SetHttpProxy, nullptr, "set http param Proxy to lorz error\n"},
+    {kHttpUserAgentLine, IZavPb_Ctrl_CustomizeHttpReqHdr, nullptr,
+     "set http param useragent to lorz error\n"},
+    {kHttpCookieLine, IZavPb_Ctrl_CustomizeHttpReqHdr, nullptr,
+     "set http param cookie to lorz error\n"},
+    {kHttpCaFile, authenticate_server, "http param CaFile exist!\n",
+     "set http param CAFILE to lorz error\n"},
+};
+
+uint32_t player_of(uint32_t handle) {
+  const ControllerLock lock(kSetHttpParam);
+  return g_dash_ctrl.handles[handle].pbHandle;
+}
 
 }  // namespace
 
@@ -99,38 +129,19 @@ uint32_t take_http_and_tls(uint32_t handle, const IZAV_DASH_PB_OPEN_PARAM_T& opt
 extern "C" {
 
 uint32_t DashPb_Set_HttpParam(char* const httpParam[4], uint32_t handle) {
-  using zavdash::kHttpCaFile;
   if (httpParam == nullptr || IZavDashPb_Invalid_Handle(handle) != 0) {
     DASH_LOG_ERROR("parameter invalid\n");
     return IZAV_DASH_PB_ERROR_CODE_FAIL;
   }
-  uint32_t pb_handle = 0;
-  {
-    const zavdash::ControllerLock lock(__func__);
-    pb_handle = g_dash_ctrl.handles[handle].pbHandle;
-  }
-  if (httpParam[zavdash::kHttpProxy] != nullptr &&
-      IZavPb_Ctrl_SetHttpProxy(pb_handle, httpParam[zavdash::kHttpProxy]) != 0) {
-    DASH_LOG_ERROR("set http param Proxy to lorz error\n");
-    return IZAV_DASH_PB_ERROR_CODE_FAIL;
-  }
-  if (httpParam[zavdash::kHttpUserAgentLine] != nullptr &&
-      IZavPb_Ctrl_CustomizeHttpReqHdr(pb_handle, httpParam[zavdash::kHttpUserAgentLine]) != 0) {
-    DASH_LOG_ERROR("set http param useragent to lorz error\n");
-    return IZAV_DASH_PB_ERROR_CODE_FAIL;
-  }
-  if (httpParam[zavdash::kHttpCookieLine] != nullptr &&
-      IZavPb_Ctrl_CustomizeHttpReqHdr(pb_handle, httpParam[zavdash::kHttpCookieLine]) != 0) {
-    DASH_LOG_ERROR("set http param cookie to lorz error\n");
-    return IZAV_DASH_PB_ERROR_CODE_FAIL;
-  }
-  if (httpParam[kHttpCaFile] == nullptr) return IZAV_DASH_PB_ERROR_CODE_OK;
-  DASH_LOG_INFO("http param CaFile exist!\n");
-  const IZAV_DASH_PB_HTTPS_AUTH_T authentication{httpParam[kHttpCaFile],
-                                                 zavdash::kNoAuthenticationFlags};
-  if (IZavPb_Ctrl_HttpsAuthenticateServer(pb_handle, &authentication) != 0) {
-    DASH_LOG_ERROR("set http param CAFILE to lorz error\n");
-    return IZAV_DASH_PB_ERROR_CODE_FAIL;
+  const uint32_t pb_handle = zavdash::player_of(handle);
+  for (const zavdash::HttpHandOver& row : zavdash::kHttpHandOvers) {
+    const char* text = httpParam[row.index];
+    if (text == nullptr) continue;
+    if (row.present_line != nullptr) DASH_LOG_INFO("%s", row.present_line);
+    if (row.hand_over(pb_handle, text) != 0) {
+      DASH_LOG_ERROR("%s", row.refusal_line);
+      return IZAV_DASH_PB_ERROR_CODE_FAIL;
+    }
   }
   return IZAV_DASH_PB_ERROR_CODE_OK;
 }

@@ -31,6 +31,7 @@ constexpr mode_t kDownloadDirectoryMode = 0777;
 constexpr auto kBusyPollStep = std::chrono::milliseconds(10);
 constexpr uint32_t kMessageQueue = 0;
 const char kInit[] = "IZavDashPb_Ctrl_Init";
+const char kTerminate[] = "IZavDashPb_Ctrl_Terminate";
 
 // What a failed start has to undo, each only when its step succeeded.
 struct StartProgress {
@@ -185,6 +186,45 @@ bool stop_control_threads(const char* function) {
   return true;
 }
 
+uint32_t admit_terminate() {
+  const ControllerLock lock(kTerminate);
+  if (g_dash_ctrl.dash_ctrl_status != 1) {
+    DASH_LOG_ERROR_AS(kTerminate, "terminate state error\n");
+    return IZAV_DASH_PB_ERROR_CODE_STATE;
+  }
+  if (playback_open()) {
+    DASH_LOG_ERROR_AS(kTerminate, "terminate error have no closed handle\n");
+    return IZAV_DASH_PB_ERROR_CODE_STATE;
+  }
+  return IZAV_DASH_PB_ERROR_CODE_OK;
+}
+
+// The back-end first, then the fetcher and the DRM thread. False when the back-end refused.
+bool stop_back_end_and_workers() {
+  if (IZavPb_Ctrl_Terminate() != 0) {
+    DASH_LOG_ERROR_AS(kTerminate, "terminate lorq error\n");
+    return false;
+  }
+  mpd_fecther_terminate();
+  DASH_LOG_INFO_AS(kTerminate, "mpd_fecther_terminate end\n");
+  IZavPb_DrmThread_close();
+  DASH_LOG_INFO_AS(kTerminate, "DRM thread close end\n");
+  return true;
+}
+
+// Once no thread of the module runs any more.
+void release_module_state() {
+  join_closing_threads();
+  sem_destroy(&g_dash_ctrl.ctrl_sem);
+  {
+    const ControllerLock lock(kTerminate);
+    clear_controller_state();
+  }
+  IZavDashPb_MSG_Terminate();
+  IZavDashPb_Print_memUse();
+  release_memory_accounting();
+}
+
 struct LogFileCloser {
   ~LogFileCloser() { IZavDashPb_close_log_file(); }
 };
@@ -231,36 +271,12 @@ ZAVDASH_EXPORT uint32_t IZavDashPb_Ctrl_Init(void) {
 ZAVDASH_EXPORT uint32_t IZavDashPb_Ctrl_Terminate(void) {
   const zavdash::LogFileCloser closer;
   DASH_LOG_MAIN("DashPlayer terminate start\n");
-  {
-    const zavdash::ControllerLock lock(__func__);
-    if (g_dash_ctrl.dash_ctrl_status != 1) {
-      DASH_LOG_ERROR("terminate state error\n");
-      return IZAV_DASH_PB_ERROR_CODE_STATE;
-    }
-    if (zavdash::playback_open()) {
-      DASH_LOG_ERROR("terminate error have no closed handle\n");
-      return IZAV_DASH_PB_ERROR_CODE_STATE;
-    }
-  }
+  const uint32_t admitted = zavdash::admit_terminate();
+  if (admitted != IZAV_DASH_PB_ERROR_CODE_OK) return admitted;
   zavdash::wait_for_work_in_flight(__func__);
-  if (IZavPb_Ctrl_Terminate() != 0) {
-    DASH_LOG_ERROR("terminate lorq error\n");
-    return IZAV_DASH_PB_ERROR_CODE_FAIL;
-  }
-  mpd_fecther_terminate();
-  DASH_LOG_INFO("mpd_fecther_terminate end\n");
-  IZavPb_DrmThread_close();
-  DASH_LOG_INFO("DRM thread close end\n");
+  if (!zavdash::stop_back_end_and_workers()) return IZAV_DASH_PB_ERROR_CODE_FAIL;
   if (!zavdash::stop_control_threads(__func__)) return IZAV_DASH_PB_ERROR_CODE_FAIL;
-  zavdash::join_closing_threads();
-  sem_destroy(&g_dash_ctrl.ctrl_sem);
-  {
-    const zavdash::ControllerLock lock(__func__);
-    zavdash::clear_controller_state();
-  }
-  IZavDashPb_MSG_Terminate();
-  IZavDashPb_Print_memUse();
-  zavdash::release_memory_accounting();
+  zavdash::release_module_state();
   DASH_LOG_MAIN("DashPlayer terminate end\n");
   return IZAV_DASH_PB_ERROR_CODE_OK;
 }

@@ -30,18 +30,19 @@ constexpr size_t kTimeTextBytes = 64;
 constexpr uint32_t kMessageQueue = 0;
 constexpr uint32_t kSetBeginTime = 1;
 constexpr uint32_t kSetCurrentTime = 0;
+const char kOpen[] = "IZavDashPb_Ctrl_Open";
 
 bool log_system_time() {
   const time_t now = time(nullptr);
   struct tm broken_down {};
   if (now == static_cast<time_t>(-1) || gmtime_r(&now, &broken_down) == nullptr) {
-    DASH_LOG_ERROR_AS("IZavDashPb_Ctrl_Open", "get current local time failed ...\n");
-    DASH_LOG_ERROR_AS("IZavDashPb_Ctrl_Open", "open fail\n");
+    DASH_LOG_ERROR_AS(kOpen, "get current local time failed ...\n");
+    DASH_LOG_ERROR_AS(kOpen, "open fail\n");
     return false;
   }
   char text[kTimeTextBytes] = {};
   strftime(text, sizeof(text), "%a %b %e %H:%M:%S %Y", &broken_down);
-  DASH_LOG_INFO_AS("IZavDashPb_Ctrl_Open", "current system UTC time is: %s\n", text);
+  DASH_LOG_INFO_AS(kOpen, "current system UTC time is: %s\n", text);
   return true;
 }
 
@@ -54,10 +55,10 @@ uint32_t claim_free_record() {
     playback.hanle_status = kStatusFree;
     playback.hanle_used = 1;
     ++playback.generation;
-    DASH_LOG_MAIN_AS("IZavDashPb_Ctrl_Open", "DashPlayer Open index=%d\n", handle);
+    DASH_LOG_MAIN_AS(kOpen, "DashPlayer Open index=%d\n", handle);
     return handle;
   }
-  DASH_LOG_ERROR_AS("IZavDashPb_Ctrl_Open", "no free handle\n");
+  DASH_LOG_ERROR_AS(kOpen, "no free handle\n");
   return kNoHandle;
 }
 
@@ -93,11 +94,11 @@ void copy_preferences(dash_ctrl_handle& playback, const IZAV_DASH_PB_OPEN_PARAM_
   if (options.prefer_lang[0] != 0) {
     std::memcpy(playback.prefer_lang, options.prefer_lang, kLanguageChars);
     playback.prefer_lang[kLanguageChars] = 0;
-    DASH_LOG_MAIN_AS("IZavDashPb_Ctrl_Open", "Prefer lang is: %s.\n", playback.prefer_lang);
+    DASH_LOG_MAIN_AS(kOpen, "Prefer lang is: %s.\n", playback.prefer_lang);
   }
   playback.visual_impaired = options.visual_impaired;
   playback.hearing_impaired = options.hearing_impaired;
-  DASH_LOG_INFO_AS("IZavDashPb_Ctrl_Open", "The visual impair is (%d), hearing impair is (%d) \n",
+  DASH_LOG_INFO_AS(kOpen, "The visual impair is (%d), hearing impair is (%d) \n",
                    options.visual_impaired, options.hearing_impaired);
   if (options.parental_age == 0 || options.parental_region[0] == 0) return;
   playback.parental_age = options.parental_age;
@@ -105,8 +106,8 @@ void copy_preferences(dash_ctrl_handle& playback, const IZAV_DASH_PB_OPEN_PARAM_
   std::memset(playback.parental_region, 0, sizeof(playback.parental_region));
   std::memcpy(playback.parental_region, options.parental_region,
               strnlen(options.parental_region, kRegionChars));
-  DASH_LOG_INFO_AS("IZavDashPb_Ctrl_Open", "parental rating age == %d, region == %s\n",
-                   options.parental_age, playback.parental_region);
+  DASH_LOG_INFO_AS(kOpen, "parental rating age == %d, region == %s\n", options.parental_age,
+                   playback.parental_region);
 }
 
 void copy_anchors(dash_ctrl_handle& playback, const IZAV_DASH_PB_MPD_ANCHOR_T& anchors) {
@@ -115,14 +116,13 @@ void copy_anchors(dash_ctrl_handle& playback, const IZAV_DASH_PB_MPD_ANCHOR_T& a
   playback.mpd_anchor = anchors;
   char period_id[sizeof(anchors.au1PeriodId) + 1] = {};
   std::memcpy(period_id, anchors.au1PeriodId, sizeof(anchors.au1PeriodId));
-  DASH_LOG_INFO_AS("IZavDashPb_Ctrl_Open",
-                   "[%d, asGroup(%d, %d), asID(%d, %d, %d, %d), periodID(%d, %s), time(%d, %d)]\n",
-                   anchors.u1Present, anchors.u1AdaptationSetGroupGiven,
-                   anchors.u4AdaptationSetGroup, anchors.au4AdaptationSetIds[0],
-                   anchors.au4AdaptationSetIds[1], anchors.au4AdaptationSetIds[2],
-                   anchors.au4AdaptationSetIds[3], anchors.u1PeriodIdGiven, period_id,
-                   anchors.u1TimeGiven, anchors.u4Time);
-  DASH_LOG_INFO_AS("IZavDashPb_Ctrl_Open", "URL have MPD Anchors\n");
+  DASH_LOG_INFO_AS(
+      kOpen, "[%d, asGroup(%d, %d), asID(%d, %d, %d, %d), periodID(%d, %s), time(%d, %d)]\n",
+      anchors.u1Present, anchors.u1AdaptationSetGroupGiven, anchors.u4AdaptationSetGroup,
+      anchors.au4AdaptationSetIds[0], anchors.au4AdaptationSetIds[1],
+      anchors.au4AdaptationSetIds[2], anchors.au4AdaptationSetIds[3], anchors.u1PeriodIdGiven,
+      period_id, anchors.u1TimeGiven, anchors.u4Time);
+  DASH_LOG_INFO_AS(kOpen, "URL have MPD Anchors\n");
 }
 
 struct OpenRequest {
@@ -134,44 +134,67 @@ struct OpenRequest {
   bool instance_valid;  // the agent's answer for the options' instance, asked with no lock held
 };
 
-// The set-up of a claimed record, every step under the mutex. The track index comes first, since
-// resetting it would erase the begin time that the options set.
-uint32_t fill_record(uint32_t handle, const OpenRequest& request) {
-  dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
-  if (set_up_drm_record(handle, &playback.drm_param, request.options, request.instance_valid) != 0)
-    return IZAV_DASH_PB_ERROR_CODE_FAIL;
-  if (std::strlen(request.url) >= kUrlBytes) {
-    DASH_LOG_ERROR_AS("IZavDashPb_Ctrl_Open", "url %s is too long\n", request.url);
+uint32_t copy_url(dash_ctrl_handle& playback, const char* url) {
+  const size_t length = std::strlen(url);
+  if (length >= kUrlBytes) {
+    DASH_LOG_ERROR_AS(kOpen, "url %s is too long\n", url);
     return IZAV_DASH_PB_ERROR_CODE_NO_RESOURCE;
   }
   std::memset(playback.mpd_url, 0, sizeof(playback.mpd_url));
-  std::memcpy(playback.mpd_url, request.url, std::strlen(request.url));
+  std::memcpy(playback.mpd_url, url, length);
+  return IZAV_DASH_PB_ERROR_CODE_OK;
+}
+
+// The track index comes first, since resetting it would erase the begin time that the options
+// set.
+uint32_t start_fresh(uint32_t handle, dash_ctrl_handle& playback) {
   set_start_values(handle, playback);
   if (IZavDashPb_Table_init_TrackIndex(handle) != 0) {
-    DASH_LOG_ERROR_AS("IZavDashPb_Ctrl_Open", "Table init track index error\n");
+    DASH_LOG_ERROR_AS(kOpen, "Table init track index error\n");
     return IZAV_DASH_PB_ERROR_CODE_FAIL;
   }
   reset_template_numbers(handle);
   DashPb_Free_CommonSsl();
-  if (request.options != nullptr) {
-    // A line break would let the text add request headers of its own.
-    if (!header_texts_are_clean(*request.options)) {
-      DASH_LOG_ERROR_AS("IZavDashPb_Ctrl_Open", "header text holds a line break\n");
-      return IZAV_DASH_PB_ERROR_CODE_INVALID;
-    }
-    copy_presets(handle, playback, *request.options);
-    const uint32_t taken = take_http_and_tls(handle, *request.options, playback.http_param);
-    if (taken != IZAV_DASH_PB_ERROR_CODE_OK) return taken;
-    copy_preferences(playback, *request.options);
+  return IZAV_DASH_PB_ERROR_CODE_OK;
+}
+
+uint32_t take_options(uint32_t handle, dash_ctrl_handle& playback,
+                      const IZAV_DASH_PB_OPEN_PARAM_T& options) {
+  // A line break would let the text add request headers of its own.
+  if (!header_texts_are_clean(options)) {
+    DASH_LOG_ERROR_AS(kOpen, "header text holds a line break\n");
+    return IZAV_DASH_PB_ERROR_CODE_INVALID;
   }
+  copy_presets(handle, playback, options);
+  const uint32_t taken = take_http_and_tls(handle, options, playback.http_param);
+  if (taken != IZAV_DASH_PB_ERROR_CODE_OK) return taken;
+  copy_preferences(playback, options);
+  return IZAV_DASH_PB_ERROR_CODE_OK;
+}
+
+// From here on the record is an opening that reports to the application.
+void hand_to_opening(uint32_t handle, dash_ctrl_handle& playback, const OpenRequest& request) {
   playback.hanle_status = kStatusOpening;
-  DASH_LOG_INFO_AS("IZavDashPb_Ctrl_Open", "g_dash_ctrl.dash_ctrl_handle[%d].video_rep_id == %d \n",
-                   handle, playback.video_rep_id);
+  DASH_LOG_INFO_AS(kOpen, "g_dash_ctrl.dash_ctrl_handle[%d].video_rep_id == %d \n", handle,
+                   playback.video_rep_id);
   copy_anchors(playback, *request.anchors);
   playback.notify_cb = request.callback;
   playback.tag = request.tag;
   playback.pb_tag = handle;
   g_dash_live_update[handle] = IZAV_DASH_PB_LIVE_UPDATE_T{};
+}
+
+// The set-up of a claimed record, every step under the mutex.
+uint32_t fill_record(uint32_t handle, const OpenRequest& request) {
+  dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
+  if (set_up_drm_record(handle, &playback.drm_param, request.options, request.instance_valid) != 0)
+    return IZAV_DASH_PB_ERROR_CODE_FAIL;
+  uint32_t result = copy_url(playback, request.url);
+  if (result == IZAV_DASH_PB_ERROR_CODE_OK) result = start_fresh(handle, playback);
+  if (result == IZAV_DASH_PB_ERROR_CODE_OK && request.options != nullptr)
+    result = take_options(handle, playback, *request.options);
+  if (result != IZAV_DASH_PB_ERROR_CODE_OK) return result;
+  hand_to_opening(handle, playback, request);
   if (IZavDashPb_ParserGlue_CreateResource(handle) != 0) return IZAV_DASH_PB_ERROR_CODE_FAIL;
   return IZAV_DASH_PB_ERROR_CODE_OK;
 }
@@ -183,11 +206,11 @@ bool request_complete(const uint32_t* handle, const OpenRequest& request) {
 
 // After a failed post. A flow that already took the record carries the opening on.
 uint32_t undo_unposted_opening(const PlaybackTicket& ticket) {
-  const ControllerLock lock("IZavDashPb_Ctrl_Open");
-  DASH_LOG_ERROR_AS("IZavDashPb_Ctrl_Open", "open send msg error\n");
+  const ControllerLock lock(kOpen);
+  DASH_LOG_ERROR_AS(kOpen, "open send msg error\n");
   if (!still_current(ticket)) return IZAV_DASH_PB_ERROR_CODE_FAIL;
   if (g_dash_ctrl.handles[ticket.handle].opening_in_flow != 0) return IZAV_DASH_PB_ERROR_CODE_OK;
-  release_playback(ticket.handle, "IZavDashPb_Ctrl_Open");
+  release_playback(ticket.handle, kOpen);
   return IZAV_DASH_PB_ERROR_CODE_FAIL;
 }
 

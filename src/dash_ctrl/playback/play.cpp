@@ -21,6 +21,8 @@ constexpr uint64_t kMsPerSecond = 1000;
 // A last live position this close behind the window start counts as out of the window.
 constexpr uint64_t kWindowStartMarginMs = 14;
 
+const char kPlay[] = "IZAVDashPb_Ctrl_Play";
+
 enum class PlayWay { kRestore, kPrebufferOnly, kPrebufferedMultiPlay, kNormal };
 
 struct PlayRequest {
@@ -61,7 +63,7 @@ PlayRequest read_request(uint32_t handle, uint32_t mode, uint64_t time_ms) {
     request.start_ms = request.begin_ms;
     if (request.begin_ms != 0 && playback.is_first_play == 0) {
       playback.ignore_first_seek = 1;
-      DASH_LOG_INFO_AS("IZAVDashPb_Ctrl_Play", "ResumePlay,ignore first seek!!!\n");
+      DASH_LOG_INFO_AS(kPlay, "ResumePlay,ignore first seek!!!\n");
     }
   }
   if (request.way == PlayWay::kNormal && playback.stop_seek_time > 0)
@@ -77,8 +79,7 @@ void end_play_start(dash_ctrl_handle& playback) {
 
 void push_down_for_drm(const PlayRequest& request) {
   if (!request.encrypted) return;
-  DASH_LOG_MAIN_AS("IZAVDashPb_Ctrl_Play",
-                   "DashPlayer Inform LORQ to push down buffer date & DRM case.\n");
+  DASH_LOG_MAIN_AS(kPlay, "DashPlayer Inform LORQ to push down buffer date & DRM case.\n");
   IZavPb_Ctrl_DASH_Set(request.pb_handle, kPushDownBufferedData);
 }
 
@@ -95,134 +96,149 @@ uint64_t live_position_ms(uint32_t handle, int64_t now_s) {
   return live_s < UINT64_MAX / kMsPerSecond ? live_s * kMsPerSecond : UINT64_MAX;
 }
 
-// After a restore of a live stream: back to the live position when it fell out of the window.
-// The seek flags are up before the back-end can report the seek done, and come back down when it
-// refuses the seek.
-void resume_live(const PlayRequest& request) {
+// A jump back to the live position after a restore, and the seek flags that a refused one
+// restores.
+struct LiveResume {
   uint64_t live_ms = 0;
   uint8_t special_before = 0;
   uint8_t seeking_before = 0;
-  {
-    const ControllerLock lock("IZAVDashPb_Ctrl_Play");
-    if (!still_current(request.ticket)) return;
-    const uint32_t handle = request.ticket.handle;
-    const uint64_t start_ms = DashPb_getSeekStartTime(handle);
-    const uint64_t end_ms = DashPb_getSeekEndTime(handle);
-    int64_t now_s = 0;
-    IZavDashPb_time_update(handle, &now_s);
-    live_ms = live_position_ms(handle, now_s);
-    const uint64_t last_ms = g_dash_ctrl.handles[handle].Tx;
-    if (start_ms <= last_ms && last_ms - start_ms > kWindowStartMarginMs) return;
-    bring_refresh_forward(handle, end_ms, live_ms, "IZAVDashPb_Ctrl_Play", LogKind::kMain);
-    dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
-    special_before = playback.is_special_seek;
-    seeking_before = playback.is_seeking;
-    playback.is_special_seek = 1;
-    playback.is_seeking = 1;
-  }
-  DASH_LOG_MAIN_AS("IZAVDashPb_Ctrl_Play",
-                   "DashPlayer call Seek, enter handle = %d, time = %llu.\n", request.ticket.handle,
-                   static_cast<unsigned long long>(live_ms));
+};
+
+bool last_position_in_window(uint32_t handle, uint64_t start_ms) {
+  const uint64_t last_ms = g_dash_ctrl.handles[handle].Tx;
+  return start_ms <= last_ms && last_ms - start_ms > kWindowStartMarginMs;
+}
+
+// The seek flags are up before the back-end can report the seek done.
+void raise_seek_flags(dash_ctrl_handle& playback, LiveResume& resume) {
+  resume.special_before = playback.is_special_seek;
+  resume.seeking_before = playback.is_seeking;
+  playback.is_special_seek = 1;
+  playback.is_seeking = 1;
+}
+
+// Under the mutex: false when the playback has gone or its last position is still in the window.
+bool plan_live_resume(const PlayRequest& request, LiveResume& resume) {
+  const ControllerLock lock(kPlay);
+  if (!still_current(request.ticket)) return false;
+  const uint32_t handle = request.ticket.handle;
+  const uint64_t start_ms = DashPb_getSeekStartTime(handle);
+  const uint64_t end_ms = DashPb_getSeekEndTime(handle);
+  int64_t now_s = 0;
+  IZavDashPb_time_update(handle, &now_s);
+  resume.live_ms = live_position_ms(handle, now_s);
+  if (last_position_in_window(handle, start_ms)) return false;
+  bring_refresh_forward(handle, end_ms, resume.live_ms, kPlay, LogKind::kMain);
+  raise_seek_flags(g_dash_ctrl.handles[handle], resume);
+  return true;
+}
+
+// Without the mutex; a refused seek brings the flags back down.
+void seek_to_live(const PlayRequest& request, const LiveResume& resume) {
+  DASH_LOG_MAIN_AS(kPlay, "DashPlayer call Seek, enter handle = %d, time = %llu.\n",
+                   request.ticket.handle, static_cast<unsigned long long>(resume.live_ms));
   uint8_t play_on = 0;
-  if (IZavPb_Ctrl_TimeSeek64Ex(request.pb_handle, live_ms, &play_on) != 0) {
-    DASH_LOG_ERROR_AS("IZAVDashPb_Ctrl_Play", "seek lorq error\n");
-    update_playback(request.ticket, "IZAVDashPb_Ctrl_Play", [&](dash_ctrl_handle& playback) {
-      playback.is_special_seek = special_before;
-      playback.is_seeking = seeking_before;
+  if (IZavPb_Ctrl_TimeSeek64Ex(request.pb_handle, resume.live_ms, &play_on) != 0) {
+    DASH_LOG_ERROR_AS(kPlay, "seek lorq error\n");
+    update_playback(request.ticket, kPlay, [&resume](dash_ctrl_handle& playback) {
+      playback.is_special_seek = resume.special_before;
+      playback.is_seeking = resume.seeking_before;
     });
     return;
   }
-  update_playback(request.ticket, "IZAVDashPb_Ctrl_Play",
-                  [](dash_ctrl_handle& playback) { playback.is_eos = 0; });
-  DASH_LOG_MAIN_AS("IZAVDashPb_Ctrl_Play", "DashPlayer Seek OK!! enter handle = %d, time = %llu.\n",
-                   request.ticket.handle, static_cast<unsigned long long>(live_ms));
+  update_playback(request.ticket, kPlay, [](dash_ctrl_handle& playback) { playback.is_eos = 0; });
+  DASH_LOG_MAIN_AS(kPlay, "DashPlayer Seek OK!! enter handle = %d, time = %llu.\n",
+                   request.ticket.handle, static_cast<unsigned long long>(resume.live_ms));
+}
+
+// After a restore of a live stream: back to the live position when it fell out of the window.
+void resume_live(const PlayRequest& request) {
+  LiveResume resume;
+  if (plan_live_resume(request, resume)) seek_to_live(request, resume);
 }
 
 bool restore(const PlayRequest& request) {
-  update_playback(request.ticket, "IZAVDashPb_Ctrl_Play", [](dash_ctrl_handle& playback) {
+  update_playback(request.ticket, kPlay, [](dash_ctrl_handle& playback) {
     playback.is_MultiPlay = 0;
     playback.is_stream_inactive = 0;
   });
-  DASH_LOG_MAIN_AS("IZAVDashPb_Ctrl_Play", "lorq IZavPb_Ctrl_Resume_Restore_Strm START \n");
+  DASH_LOG_MAIN_AS(kPlay, "lorq IZavPb_Ctrl_Resume_Restore_Strm START \n");
   const int32_t result = IZavPb_Ctrl_Resume_Restore_Strm(request.pb_handle);
   if (result != 0) {
-    DASH_LOG_ERROR_AS("IZAVDashPb_Ctrl_Play", "IZavPb_Ctrl_Resume_Restore_Strm fail, return:%d \n",
-                      result);
+    DASH_LOG_ERROR_AS(kPlay, "IZavPb_Ctrl_Resume_Restore_Strm fail, return:%d \n", result);
     return false;
   }
-  update_playback(request.ticket, "IZAVDashPb_Ctrl_Play", [&request](dash_ctrl_handle& playback) {
+  update_playback(request.ticket, kPlay, [&request](dash_ctrl_handle& playback) {
     playback.is_pb_paused = 0;
     playback.is_strm_destroyed = 0;
     if (may_write_status(playback, request.status_before)) playback.hanle_status = kStatusPlaying;
   });
-  DASH_LOG_MAIN_AS("IZAVDashPb_Ctrl_Play", "lorq IZavPb_Ctrl_Resume_Restore_Strm END \n");
+  DASH_LOG_MAIN_AS(kPlay, "lorq IZavPb_Ctrl_Resume_Restore_Strm END \n");
   if (request.dynamic) resume_live(request);
   return true;
 }
 
 bool prebuffer_only(PlayRequest& request) {
   request.start_ms = request.begin_ms;
-  update_playback(request.ticket, "IZAVDashPb_Ctrl_Play",
+  update_playback(request.ticket, kPlay,
                   [](dash_ctrl_handle& playback) { playback.is_MultiPrebuffer = 0; });
   IZavDashPb_printCuttentTime("lorq IZavPb_Ctrl_Play_PreBuffer_Strm START");
-  DASH_LOG_MAIN_AS("IZAVDashPb_Ctrl_Play", "lorq IZavPb_Ctrl_Play_PreBuffer_Strm START\n");
+  DASH_LOG_MAIN_AS(kPlay, "lorq IZavPb_Ctrl_Play_PreBuffer_Strm START\n");
   if (IZavPb_Ctrl_PlayEx(request.pb_handle, static_cast<uint32_t>(request.start_ms),
                          &request.mode_byte) != 0) {
-    DASH_LOG_ERROR_AS("IZAVDashPb_Ctrl_Play", "lorq play error\n");
+    DASH_LOG_ERROR_AS(kPlay, "lorq play error\n");
     return false;
   }
-  update_playback(request.ticket, "IZAVDashPb_Ctrl_Play", [&request](dash_ctrl_handle& playback) {
+  update_playback(request.ticket, kPlay, [&request](dash_ctrl_handle& playback) {
     if (may_write_status(playback, request.status_before))
       playback.hanle_status = kStatusPlayingPrebuffered;
   });
-  DASH_LOG_MAIN_AS("IZAVDashPb_Ctrl_Play", "lorq IZavPb_Ctrl_Play_PreBuffer_Strm END \n");
+  DASH_LOG_MAIN_AS(kPlay, "lorq IZavPb_Ctrl_Play_PreBuffer_Strm END \n");
   return true;
 }
 
 bool prebuffered_multi_play(const PlayRequest& request) {
   IZavDashPb_printCuttentTime("lorq from prebuffer IZavPb_Ctrl_PlayEx START");
-  DASH_LOG_MAIN_AS("IZAVDashPb_Ctrl_Play", "lorq from prebuffer IZavPb_Ctrl_PlayEx START\n");
+  DASH_LOG_MAIN_AS(kPlay, "lorq from prebuffer IZavPb_Ctrl_PlayEx START\n");
   push_down_for_drm(request);
   uint32_t flags = 0;
   {
-    const ControllerLock lock("IZAVDashPb_Ctrl_Play");
+    const ControllerLock lock(kPlay);
     if (!still_current(request.ticket)) return false;
     IZavDashPb_Table_SetEnginePlayFlag(request.ticket.handle, &flags);
   }
   int32_t result = IZavPb_Ctrl_Set_Stream_Flag(request.pb_handle, flags);
   if (result != 0) {
-    DASH_LOG_ERROR_AS("IZAVDashPb_Ctrl_Play", "IZavPb_Ctrl_Set_Stream_Flag fail, return:%d \n",
-                      result);
+    DASH_LOG_ERROR_AS(kPlay, "IZavPb_Ctrl_Set_Stream_Flag fail, return:%d \n", result);
     return false;
   }
-  update_playback(request.ticket, "IZAVDashPb_Ctrl_Play",
+  update_playback(request.ticket, kPlay,
                   [](dash_ctrl_handle& playback) { playback.is_stream_inactive = 0; });
   result = IZavPb_Ctrl_Play_PreBuffer_Strm(request.pb_handle);
   if (result != 0) {
-    DASH_LOG_ERROR_AS("IZAVDashPb_Ctrl_Play", "IZavPb_Ctrl_Play_PreBuffer_Strm fail, return:%d \n",
-                      result);
+    DASH_LOG_ERROR_AS(kPlay, "IZavPb_Ctrl_Play_PreBuffer_Strm fail, return:%d \n", result);
     return false;
   }
-  update_playback(request.ticket, "IZAVDashPb_Ctrl_Play", [&request](dash_ctrl_handle& playback) {
+  update_playback(request.ticket, kPlay, [&request](dash_ctrl_handle& playback) {
     if (may_write_status(playback, request.status_before)) playback.hanle_status = kStatusPlaying;
   });
-  DASH_LOG_MAIN_AS("IZAVDashPb_Ctrl_Play", "lorq from prebuffer IZavPb_Ctrl_PlayEx END\n");
+  DASH_LOG_MAIN_AS(kPlay, "lorq from prebuffer IZavPb_Ctrl_PlayEx END\n");
   return true;
 }
 
 bool normal_play(PlayRequest& request) {
-  DASH_LOG_MAIN_AS("IZAVDashPb_Ctrl_Play", "lorq normal IZavPb_Ctrl_PlayEx START\n");
+  DASH_LOG_MAIN_AS(kPlay, "lorq normal IZavPb_Ctrl_PlayEx START\n");
   push_down_for_drm(request);
-  update_playback(request.ticket, "IZAVDashPb_Ctrl_Play",
+  update_playback(request.ticket, kPlay,
                   [](dash_ctrl_handle& playback) { playback.is_stream_inactive = 0; });
   if (IZavPb_Ctrl_PlayEx(request.pb_handle, static_cast<uint32_t>(request.start_ms),
                          &request.mode_byte) != 0) {
-    DASH_LOG_ERROR_AS("IZAVDashPb_Ctrl_Play", "lorq play error\n");
+    DASH_LOG_ERROR_AS(kPlay, "lorq play error\n");
     return false;
   }
-  update_playback(request.ticket, "IZAVDashPb_Ctrl_Play",
+  update_playback(request.ticket, kPlay,
                   [](dash_ctrl_handle& playback) { playback.is_pb_paused = 0; });
-  DASH_LOG_MAIN_AS("IZAVDashPb_Ctrl_Play", "lorq normal IZavPb_Ctrl_PlayEx END \n");
+  DASH_LOG_MAIN_AS(kPlay, "lorq normal IZavPb_Ctrl_PlayEx END \n");
   return true;
 }
 
@@ -244,13 +260,13 @@ bool start_back_end(PlayRequest& request) {
 // or a pre-buffer start has already written its own status.
 void leave_stopped(const PlayRequest& request) {
   {
-    const ControllerLock lock("IZAVDashPb_Ctrl_Play");
+    const ControllerLock lock(kPlay);
     if (!still_current(request.ticket)) return;
     if (g_dash_ctrl.handles[request.ticket.handle].hanle_status != kStatusStopped) return;
   }
-  DASH_LOG_MAIN_AS("IZAVDashPb_Ctrl_Play", "Stop to play , push buffer date.\n");
+  DASH_LOG_MAIN_AS(kPlay, "Stop to play , push buffer date.\n");
   IZavPb_Ctrl_DASH_Set(request.pb_handle, kPushDownBufferedData);
-  update_playback(request.ticket, "IZAVDashPb_Ctrl_Play", [](dash_ctrl_handle& playback) {
+  update_playback(request.ticket, kPlay, [](dash_ctrl_handle& playback) {
     if (playback.hanle_status == kStatusStopped) playback.hanle_status = kStatusPlaying;
   });
 }
@@ -258,7 +274,7 @@ void leave_stopped(const PlayRequest& request) {
 // The entry provider corrects the first request of each track after a resume from a pause. A
 // live playback played again from a stop is refreshed again.
 void record_start(const PlayRequest& request) {
-  update_playback(request.ticket, "IZAVDashPb_Ctrl_Play", [&request](dash_ctrl_handle& playback) {
+  update_playback(request.ticket, kPlay, [&request](dash_ctrl_handle& playback) {
     if (request.status_before == kStatusPaused)
       for (uint32_t& pending : playback.resume_pending) pending = 1;
     if (request.status_before == kStatusStopped && playback.is_dynamic != 0) {

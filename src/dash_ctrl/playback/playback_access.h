@@ -53,4 +53,22 @@ void clear_playback_record(dash_ctrl_handle& playback);
 // way, not paused, the next play the first. Under the mutex.
 void reset_seek_and_pause(dash_ctrl_handle& playback);
 
+// Frees the playback's saved in-band event messages and empties their lists. Under the mutex.
+void free_inband_lists(dash_ctrl_handle& playback);
+
+// A seek elsewhere than where the streams ended: every stream that an in-band message ended plays
+// again, with one line in `function`'s name for each. Under the mutex.
+void clear_inband_ends(uint32_t handle, const char* function);
+
+// The period, adaptation-set and representation numbers of a segment entry.
+struct EntryIds {
+  uint32_t period = 0;
+  uint32_t set = 0;
+  uint32_t representation = 0;
+};
+
+// The current ids of `stream_type` (all 0 when the back-end has none), read with `lock` opened
+// around the query; the caller checks its ticket afterwards. Under `lock` on entry and return.
+EntryIds read_current_ids(uint32_t handle, uint32_t stream_type, ControllerLock& lock);
+
 }  // namespace zavdash

@@ -9,7 +9,6 @@
 #include "dash_ctrl/playback/http_params.h"
 #include "dash_ctrl/playback/playback_access.h"
 #include "dash_drm/drm_integration.h"
-#include "dash_table/record_memory.h"
 #include "dash_table/segment_timing.h"
 #include "dash_table/table.h"
 #include "dash_table/template_number.h"
@@ -134,13 +133,6 @@ bool close_player(const DeferredClose& close, dash_ctrl_handle& playback, const 
     return false;
   }
   return close_in_place(close, function);
-}
-
-void free_inband_lists(dash_ctrl_handle& playback) {
-  for (IZAV_DASH_INBANDEVENTMSG_T& head : playback.inband_msg_lists) {
-    IZavDashPb_Table_free_InbandEventMsg(head.ptNext);
-    head.ptNext = nullptr;
-  }
 }
 
 void free_what_the_playback_owns(uint32_t handle, dash_ctrl_handle& playback) {

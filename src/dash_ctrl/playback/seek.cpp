@@ -19,7 +19,6 @@ namespace {
 constexpr uint32_t kCustomerCaseLiveEnd = 36;
 constexpr uint32_t kVideoStreamType = 2;
 constexpr uint32_t kVideoTrackKind = 0;
-constexpr uint32_t kInbandEndReached = 1;
 constexpr auto kRefreshPollStep = std::chrono::milliseconds(10);
 // The forced refresh is a download of the fetcher, whose stalls end after 30 s; this bounds the
 // wait for it generously.
@@ -33,19 +32,12 @@ struct SeekFlags {
   uint8_t is_stream_inactive;
 };
 
-void clear_inband_end(uint32_t handle) {
-  for (uint32_t& word : g_dash_live_update[handle].inband_end) {
-    if (word != kInbandEndReached) continue;
-    word = 0;
-    DASH_LOG_MAIN_AS(kSeek, "seek other time\n");
-  }
-}
-
-bool carries_inband_events(uint32_t handle, uint32_t period, uint32_t set, uint32_t rep) {
+bool carries_inband_events(uint32_t handle, const EntryIds& ids) {
   uint32_t found = 0;
   uint32_t count = 0;
-  return IZavDashPb_Table_GetCurrentInbandEvent(handle, static_cast<int32_t>(period), set, rep,
-                                                kVideoTrackKind, &found, &count, nullptr) == 0 &&
+  return IZavDashPb_Table_GetCurrentInbandEvent(handle, static_cast<int32_t>(ids.period), ids.set,
+                                                ids.representation, kVideoTrackKind, &found, &count,
+                                                nullptr) == 0 &&
          found == 1;
 }
 
@@ -68,42 +60,64 @@ void force_refresh(const PlaybackTicket& ticket, ControllerLock& lock) {
   }
 }
 
+// A live seek target and the end of the seek window that it was held to.
+struct WindowTarget {
+  uint64_t end;
+  uint64_t target;
+};
+
+WindowTarget held_inside_window(uint32_t handle, uint64_t time_ms) {
+  const uint64_t start = DashPb_getSeekStartTime(handle);
+  const uint64_t end = DashPb_getSeekEndTime(handle);
+  DASH_LOG_MAIN_AS(kSeek, "start time is :%lld, end time is: %lld.\n",
+                   static_cast<long long>(start), static_cast<long long>(end));
+  return {end, time_ms < start ? start : (time_ms > end ? end : time_ms)};
+}
+
+// The current segment duration, which a target at the live end keeps away from the end; 0 when
+// the table has none.
+uint64_t live_end_delay(uint32_t handle) {
+  uint64_t delay = 0;
+  if (IZavDashPb_Table_GetSegmentDuration(handle, &delay) != 0) return 0;
+  DASH_LOG_INFO_AS(kSeek, "current seg dur(%llu), need delay(%llu) \n",
+                   static_cast<unsigned long long>(delay), static_cast<unsigned long long>(delay));
+  return delay;
+}
+
+// In the live-end customer case, a target less than a segment from the end of a video stream with
+// in-band events waits for a refresh, and then goes one segment before the new end.
+bool needs_fresh_end(uint32_t handle, const EntryIds& ids, const WindowTarget& aim,
+                     uint64_t delay) {
+  const int64_t gap = static_cast<int64_t>(static_cast<uint32_t>(aim.end)) -
+                      static_cast<int64_t>(static_cast<uint32_t>(aim.target));
+  const uint64_t distance = static_cast<uint64_t>(gap < 0 ? -gap : gap);
+  return carries_inband_events(handle, ids) && delay > distance &&
+         g_dash_ctrl.handles[handle].customer_case == kCustomerCaseLiveEnd;
+}
+
+WindowTarget before_fresh_end(uint32_t handle, uint64_t delay) {
+  const uint64_t end = DashPb_getSeekEndTime(handle);
+  const WindowTarget aim{end, end - delay};
+  DASH_LOG_MAIN_AS(kSeek, "adjust seek time is :%lld, end time is: %lld.\n",
+                   static_cast<long long>(aim.target), static_cast<long long>(aim.end));
+  return aim;
+}
+
 // The target inside the live window. Under `lock`, which it opens for the current ids and the
 // forced refresh; once the playback is gone it touches neither the table nor the live record.
 uint64_t live_target(const PlaybackTicket& ticket, uint64_t time_ms, ControllerLock& lock) {
   const uint32_t handle = ticket.handle;
-  const uint64_t start = DashPb_getSeekStartTime(handle);
-  uint64_t end = DashPb_getSeekEndTime(handle);
-  DASH_LOG_MAIN_AS(kSeek, "start time is :%lld, end time is: %lld.\n",
-                   static_cast<long long>(start), static_cast<long long>(end));
-  uint64_t target = time_ms < start ? start : (time_ms > end ? end : time_ms);
-  uint64_t delay = 0;
-  if (IZavDashPb_Table_GetSegmentDuration(handle, &delay) == 0)
-    DASH_LOG_INFO_AS(kSeek, "current seg dur(%llu), need delay(%llu) \n",
-                     static_cast<unsigned long long>(delay),
-                     static_cast<unsigned long long>(delay));
-  else
-    delay = 0;
-  const uint32_t status = g_dash_ctrl.handles[handle].hanle_status;
-  uint32_t period = 0, set = 0, rep = 0;
-  lock.release();
-  DashPb_getCurrentID(handle, status, kVideoStreamType, &period, &set, &rep);
-  lock.reacquire();
-  if (!still_current(ticket)) return target;
-  const int64_t gap = static_cast<int64_t>(static_cast<uint32_t>(end)) -
-                      static_cast<int64_t>(static_cast<uint32_t>(target));
-  const uint64_t distance = static_cast<uint64_t>(gap < 0 ? -gap : gap);
-  if (carries_inband_events(handle, period, set, rep) && delay > distance &&
-      g_dash_ctrl.handles[handle].customer_case == kCustomerCaseLiveEnd) {
+  WindowTarget aim = held_inside_window(handle, time_ms);
+  const uint64_t delay = live_end_delay(handle);
+  const EntryIds ids = read_current_ids(handle, kVideoStreamType, lock);
+  if (!still_current(ticket)) return aim.target;
+  if (needs_fresh_end(handle, ids, aim, delay)) {
     force_refresh(ticket, lock);
-    if (!still_current(ticket)) return target;
-    end = DashPb_getSeekEndTime(handle);
-    target = end - delay;
-    DASH_LOG_MAIN_AS(kSeek, "adjust seek time is :%lld, end time is: %lld.\n",
-                     static_cast<long long>(target), static_cast<long long>(end));
+    if (!still_current(ticket)) return aim.target;
+    aim = before_fresh_end(handle, delay);
   }
-  bring_refresh_forward(handle, end, target, kSeek, LogKind::kMain);
-  return target;
+  bring_refresh_forward(handle, aim.end, aim.target, kSeek, LogKind::kMain);
+  return aim.target;
 }
 
 uint64_t static_target(uint32_t handle, uint64_t time_ms) {
@@ -113,10 +127,77 @@ uint64_t static_target(uint32_t handle, uint64_t time_ms) {
   return t0;
 }
 
+// The refusals before a seek: a stopped playback keeps the position for the next Play, and a seek
+// that Play asked to ignore is dropped. Under the mutex.
+uint32_t admit_seek(uint32_t handle, dash_ctrl_handle& playback, uint64_t time_ms) {
+  if (playback.hanle_status == kStatusStopped) {
+    DASH_LOG_MAIN_AS(kSeek, "seek in stop status\n");
+    playback.stop_seek_time = static_cast<int32_t>(static_cast<uint32_t>(time_ms));
+    return IZAV_DASH_PB_ERROR_CODE_SEEK_IN_STOP;
+  }
+  clear_inband_ends(handle, kSeek);
+  if (playback.ignore_first_seek != 0) {
+    playback.ignore_first_seek = 0;
+    DASH_LOG_MAIN_AS(kSeek, "first play, so ignore the first seek\n");
+    return IZAV_DASH_PB_ERROR_CODE_SEEK_IGNORED;
+  }
+  const uint32_t status = playback.hanle_status;
+  if (status < kStatusPlayingPrebuffered || status > kStatusPaused)
+    return IZAV_DASH_PB_ERROR_CODE_STATE;
+  return IZAV_DASH_PB_ERROR_CODE_OK;
+}
+
+// What the back-end call needs, and the flags that a refused seek restores.
+struct SeekCall {
+  PlaybackTicket ticket;
+  uint32_t pb_handle;
+  uint64_t seek_ms;
+  uint8_t mode;
+  SeekFlags before;
+};
+
+// The seek flag is up before the back-end can report the seek done. Under the mutex.
+SeekCall prepare_call(const PlaybackTicket& ticket, uint64_t target, uint8_t mode,
+                      uint8_t seeking_before) {
+  dash_ctrl_handle& playback = g_dash_ctrl.handles[ticket.handle];
+  SeekCall call{ticket, playback.pbHandle, target - playback.position_offset, mode,
+                SeekFlags{seeking_before, playback.is_pb_paused, playback.is_stream_inactive}};
+  playback.is_stream_inactive = 0;
+  DASH_LOG_MAIN_AS(kSeek, "Seek time is :%llu.\n", static_cast<unsigned long long>(call.seek_ms));
+  if (playback.hanle_status == kStatusPlayingPrebuffered) {
+    DASH_LOG_MAIN_AS(kSeek, "in PREBUFFERING status, set seek pause to false\n");
+    call.mode = 0;
+  } else if (call.mode != 0) {
+    playback.is_pb_paused = 1;
+  }
+  playback.is_seeking = 1;
+  return call;
+}
+
+// Without the mutex.
+uint32_t seek_back_end(SeekCall& call) {
+  if (IZavPb_Ctrl_TimeSeek64Ex(call.pb_handle, call.seek_ms, &call.mode) != 0) {
+    DASH_LOG_ERROR_AS(kSeek, "seek lorq error\n");
+    update_playback(call.ticket, kSeek, [&call](dash_ctrl_handle& p) {
+      p.is_seeking = call.before.is_seeking;
+      p.is_pb_paused = call.before.is_pb_paused;
+      p.is_stream_inactive = call.before.is_stream_inactive;
+    });
+    return IZAV_DASH_PB_ERROR_CODE_FAIL;
+  }
+  update_playback(call.ticket, kSeek, [](dash_ctrl_handle& p) {
+    p.is_eos = 0;
+    p.no_base_url_left = 0;
+    p.download_error = 0;
+  });
+  DASH_LOG_MAIN_AS(kSeek, "DashPlayer Seek OK!! enter handle = %d, time = %llu, mode = %d.\n",
+                   call.ticket.handle, static_cast<unsigned long long>(call.seek_ms), call.mode);
+  return IZAV_DASH_PB_ERROR_CODE_OK;
+}
+
 }  // namespace
 }  // namespace zavdash
 
-using zavdash::ControllerLock;
 using zavdash::PlaybackTicket;
 
 extern "C" {
@@ -127,58 +208,17 @@ ZAVDASH_EXPORT uint32_t IZavDashPb_Ctrl_Seek(uint32_t handle, uint64_t timeMs, u
   const zavdash::OperationFrame frame(__func__, handle);
   if (frame.refused()) return frame.result();
   dash_ctrl_handle& playback = frame.playback();
-  if (playback.hanle_status == zavdash::kStatusStopped) {
-    DASH_LOG_MAIN("seek in stop status\n");
-    playback.stop_seek_time = static_cast<int32_t>(static_cast<uint32_t>(timeMs));
-    return IZAV_DASH_PB_ERROR_CODE_SEEK_IN_STOP;
-  }
-  zavdash::clear_inband_end(handle);
-  if (playback.ignore_first_seek != 0) {
-    playback.ignore_first_seek = 0;
-    DASH_LOG_MAIN("first play, so ignore the first seek\n");
-    return IZAV_DASH_PB_ERROR_CODE_SEEK_IGNORED;
-  }
-  const uint32_t status = playback.hanle_status;
-  if (status < zavdash::kStatusPlayingPrebuffered || status > zavdash::kStatusPaused)
-    return IZAV_DASH_PB_ERROR_CODE_STATE;
+  const uint32_t admitted = zavdash::admit_seek(handle, playback, timeMs);
+  if (admitted != IZAV_DASH_PB_ERROR_CODE_OK) return admitted;
   const PlaybackTicket ticket = zavdash::ticket_of(handle);
-  ControllerLock& lock = frame.lock();
   // Taken before the forced refresh of the live target raises it.
   const uint8_t seeking_before = playback.is_seeking;
-  const uint64_t target = playback.is_dynamic != 0 ? zavdash::live_target(ticket, timeMs, lock)
-                                                   : zavdash::static_target(handle, timeMs);
+  const uint64_t target = playback.is_dynamic != 0
+                              ? zavdash::live_target(ticket, timeMs, frame.lock())
+                              : zavdash::static_target(handle, timeMs);
   if (!zavdash::still_current(ticket)) return IZAV_DASH_PB_ERROR_CODE_STATE;
-  const zavdash::SeekFlags before{seeking_before, playback.is_pb_paused,
-                                  playback.is_stream_inactive};
-  playback.is_stream_inactive = 0;
-  const uint64_t seek_ms = target - playback.position_offset;
-  DASH_LOG_MAIN("Seek time is :%llu.\n", static_cast<unsigned long long>(seek_ms));
-  if (playback.hanle_status == zavdash::kStatusPlayingPrebuffered) {
-    DASH_LOG_MAIN("in PREBUFFERING status, set seek pause to false\n");
-    mode = 0;
-  } else if (mode != 0) {
-    playback.is_pb_paused = 1;
-  }
-  // The seek flag is up before the back-end can report the seek done.
-  playback.is_seeking = 1;
-  const uint32_t pb_handle = playback.pbHandle;
-  lock.release();
-  if (IZavPb_Ctrl_TimeSeek64Ex(pb_handle, seek_ms, &mode) != 0) {
-    DASH_LOG_ERROR("seek lorq error\n");
-    zavdash::update_playback(ticket, __func__, [&before](dash_ctrl_handle& p) {
-      p.is_seeking = before.is_seeking;
-      p.is_pb_paused = before.is_pb_paused;
-      p.is_stream_inactive = before.is_stream_inactive;
-    });
-    return IZAV_DASH_PB_ERROR_CODE_FAIL;
-  }
-  zavdash::update_playback(ticket, __func__, [](dash_ctrl_handle& p) {
-    p.is_eos = 0;
-    p.no_base_url_left = 0;
-    p.download_error = 0;
-  });
-  DASH_LOG_MAIN("DashPlayer Seek OK!! enter handle = %d, time = %llu, mode = %d.\n", handle,
-                static_cast<unsigned long long>(seek_ms), mode);
-  return IZAV_DASH_PB_ERROR_CODE_OK;
+  zavdash::SeekCall call = zavdash::prepare_call(ticket, target, mode, seeking_before);
+  frame.lock().release();
+  return zavdash::seek_back_end(call);
 }
 }

@@ -15,6 +15,7 @@
 #include "dash_ctrl/live/live_refresh.h"
 #include "dash_ctrl/live/live_window.h"
 #include "dash_ctrl/playback/notify.h"
+#include "dash_ctrl/playback/playback_access.h"
 #include "dash_ctrl/playback/release.h"
 #include "dash_ctrl/player/control_thread.h"
 #include "dash_table/event_queries.h"
@@ -43,6 +44,8 @@ constexpr char kDvbRatingScheme[] = "urn:dvb:iptv:cpm:2014";
 constexpr char kMpdUpdateScheme[] = "urn:mpeg:dash:event:2012";
 constexpr long kUpdateWithPublishTime = 1;
 constexpr long kUpdateNow = 2;
+constexpr char kEventCheck[] = "handle_stream_event_check_message";
+constexpr char kInbandEventHandler[] = "handle_inband_event_message";
 
 void notify(uint32_t handle, uint32_t event, uint64_t datum) {
   DashPb_Notify_App(event, datum, handle);
@@ -130,21 +133,17 @@ void drop_repetitions(IZAV_DASH_INBANDEVENTMSG_T& head) {
       return;
     head.ptNext = second;
     IZavDashPb_free(first);
-    DASH_LOG_MAIN_AS("handle_stream_event_check_message", "remove repetition inbandevent\n");
+    DASH_LOG_MAIN_AS(kEventCheck, "remove repetition inbandevent\n");
     first = second;
   }
 }
-
-struct EntryIds {
-  uint32_t period = 0, set = 0, representation = 0;
-};
 
 EntryIds ids_of_key(const char* key) {
   int values[kEntryKeyFields] = {0, 0, 0};
   char bounded[kLongTextSize + 1] = {};
   std::memcpy(bounded, key, kLongTextSize);
   if (std::sscanf(bounded, "%d-%d-%d", &values[0], &values[1], &values[2]) < kEntryKeyFields)
-    DASH_LOG_ERROR_AS("handle_stream_event_check_message", "sscanf error\n");
+    DASH_LOG_ERROR_AS(kEventCheck, "sscanf error\n");
   return {static_cast<uint32_t>(values[0]), static_cast<uint32_t>(values[1]),
           static_cast<uint32_t>(values[2])};
 }
@@ -157,55 +156,66 @@ bool belongs_to_current(const IZAV_DASH_INBANDEVENTMSG_T& node, const EntryIds& 
          key.representation == current.representation;
 }
 
-// At most one due in-band event of the stream type per message. The node leaves its list before
-// the mutex opens, so that it is this handler's until it is freed.
-void report_due_inband_event(uint32_t handle, uint32_t type, ControllerLock& lock) {
-  static constexpr const char* kFunction = "handle_stream_event_check_message";
-  dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
+bool has_inband_cues(const dash_ctrl_handle& playback, uint32_t type) {
   if (playback.inband_texttrack[type] == 0) {
-    DASH_LOG_INFO_AS(kFunction, "Type(%d) textTrack not exist!\n", static_cast<int>(type));
-    return;
+    DASH_LOG_INFO_AS(kEventCheck, "Type(%d) textTrack not exist!\n", static_cast<int>(type));
+    return false;
   }
   if (playback.inband_msg_lists[type].ptNext == nullptr) {
-    DASH_LOG_INFO_AS(kFunction, "Type(%d) cue list not exist!\n", static_cast<int>(type));
-    return;
+    DASH_LOG_INFO_AS(kEventCheck, "Type(%d) cue list not exist!\n", static_cast<int>(type));
+    return false;
   }
-  drop_repetitions(playback.inband_msg_lists[type]);
-  const uint32_t status = playback.hanle_status;
-  const uint32_t generation = playback.generation;
-  EntryIds current;
-  lock.release();
-  DashPb_getCurrentID(handle, status, IZAV_PB_CTRL_STREAM_VIDEO + type, &current.period,
-                      &current.set, &current.representation);
-  lock.reacquire();
-  if (!playback_in_use(handle) || playback.generation != generation) return;
+  return true;
+}
+
+// The first node of the list when it is due and belongs to the current stream, taken off the
+// list; null otherwise. A due node that is not the current stream's stays for a later check.
+IZAV_DASH_INBANDEVENTMSG_T* take_due_node(dash_ctrl_handle& playback, uint32_t type,
+                                          const EntryIds& current) {
   IZAV_DASH_INBANDEVENTMSG_T* node = playback.inband_msg_lists[type].ptNext;
-  if (node == nullptr) return;
+  if (node == nullptr) return nullptr;
   if (playback.Tx < node->startTime) {
-    DASH_LOG_INFO_AS(kFunction, "Time hasn't arrive, don't notify!\n");
-    return;
+    DASH_LOG_INFO_AS(kEventCheck, "Time hasn't arrive, don't notify!\n");
+    return nullptr;
   }
-  DASH_LOG_INFO_AS(kFunction,
+  DASH_LOG_INFO_AS(kEventCheck,
                    "current inband event msg id(%d), msgType(%d), startTime(%lld), endTime(%lld)\n",
                    static_cast<int>(node->id), static_cast<int>(node->msgType),
                    static_cast<long long>(node->startTime), static_cast<long long>(node->endTime));
-  // A due node that is not the current stream's stays for a later check.
-  if (!belongs_to_current(*node, current)) return;
+  if (!belongs_to_current(*node, current)) return nullptr;
   playback.inband_msg_lists[type].ptNext = node->ptNext;
+  return node;
+}
+
+// Tells the application with `lock` open, and frees the node under it again.
+void hand_over_inband_event(uint32_t handle, IZAV_DASH_INBANDEVENTMSG_T* node,
+                            ControllerLock& lock) {
   const uint32_t level = node->msgType;
   lock.release();
   notify(handle, IZAV_DASH_PB_CTRL_EVENT_INBAND_EVENT, address_of(*node));
   if (level == kInbandLevelAdaptationSet)
-    DASH_LOG_INFO_AS(kFunction, "Notify Adaptation inband event msg\n");
+    DASH_LOG_INFO_AS(kEventCheck, "Notify Adaptation inband event msg\n");
   else
-    DASH_LOG_INFO_AS(kFunction, "Notify Representation inband event msg\n");
+    DASH_LOG_INFO_AS(kEventCheck, "Notify Representation inband event msg\n");
   lock.reacquire();
   IZavDashPb_free(node);
 }
 
+// At most one due in-band event of the stream type per message. The node leaves its list before
+// the mutex opens, so that it is this handler's until it is freed.
+void report_due_inband_event(uint32_t handle, uint32_t type, ControllerLock& lock) {
+  dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
+  if (!has_inband_cues(playback, type)) return;
+  drop_repetitions(playback.inband_msg_lists[type]);
+  const uint32_t generation = playback.generation;
+  const EntryIds current = read_current_ids(handle, IZAV_PB_CTRL_STREAM_VIDEO + type, lock);
+  if (!playback_in_use(handle) || playback.generation != generation) return;
+  IZAV_DASH_INBANDEVENTMSG_T* node = take_due_node(playback, type, current);
+  if (node != nullptr) hand_over_inband_event(handle, node, lock);
+}
+
 // The due MPD events of the current period, one event 132 each.
 void report_due_mpd_events(uint32_t handle, uint32_t period, bool live, ControllerLock& lock) {
-  static constexpr const char* kFunction = "handle_stream_event_check_message";
   IZAV_DASH_EVENT_CUE_T cue;
   const uint32_t generation = g_dash_ctrl.handles[handle].generation;
   while (true) {
@@ -218,11 +228,11 @@ void report_due_mpd_events(uint32_t handle, uint32_t period, bool live, Controll
       break;
     lock.release();
     notify(handle, IZAV_DASH_PB_CTRL_EVENT_INBAND_EVENT, address_of(cue));
-    DASH_LOG_INFO_AS(kFunction, "Notify event msg\n");
+    DASH_LOG_INFO_AS(kEventCheck, "Notify event msg\n");
     lock.reacquire();
   }
   lock.release();
-  DASH_LOG_INFO_AS(kFunction, "No more event to notify\n");
+  DASH_LOG_INFO_AS(kEventCheck, "No more event to notify\n");
   lock.reacquire();
 }
 
@@ -244,22 +254,21 @@ bool admit_event_check(uint32_t handle, ControllerLock& lock) {
 
 // Whether an in-band 2012 event asks for a refresh now.
 bool update_asked(uint32_t handle, long value) {
-  static constexpr const char* kFunction = "handle_inband_event_message";
   if (value == kUpdateNow) return true;
   if (value != kUpdateWithPublishTime) return false;
-  DASH_LOG_INFO_AS(kFunction, "InbandEvent attempt upload mpd\n");
+  DASH_LOG_INFO_AS(kInbandEventHandler, "InbandEvent attempt upload mpd\n");
   uint64_t publish_s = 0, inband_s = 0;
   if (IZavDashPb_Table_GetPublishTime(handle, &publish_s) != 0) {
-    DASH_LOG_ERROR_AS(kFunction, "Get PublishTime fail !\n");
+    DASH_LOG_ERROR_AS(kInbandEventHandler, "Get PublishTime fail !\n");
     return false;
   }
   char text[sizeof(g_dash_ctrl.handles[handle].inbandEmsg.message_data) + 1] = {};
   std::memcpy(text, g_dash_ctrl.handles[handle].inbandEmsg.message_data, sizeof(text) - 1);
   if (IZavDashPb_Convert_strToTime(text, &inband_s) != 0) {
-    DASH_LOG_ERROR_AS(kFunction, "Convert InbandEvent PublishTime fail !\n");
+    DASH_LOG_ERROR_AS(kInbandEventHandler, "Convert InbandEvent PublishTime fail !\n");
     return false;
   }
-  DASH_LOG_MAIN_AS(kFunction, "publishTime=%llu, inbandPublishTime=%llu\n",
+  DASH_LOG_MAIN_AS(kInbandEventHandler, "publishTime=%llu, inbandPublishTime=%llu\n",
                    static_cast<unsigned long long>(publish_s),
                    static_cast<unsigned long long>(inband_s));
   return inband_s > publish_s;
@@ -270,10 +279,31 @@ bool update_asked(uint32_t handle, long value) {
 void request_refresh(uint32_t handle) {
   IZAV_DASH_PB_LIVE_UPDATE_T& live = g_dash_live_update[handle];
   if (live.update_required != 0 || live.active == 0) return;
-  DASH_LOG_MAIN_AS("handle_inband_event_message", "InbandEvent upload mpd\n");
+  DASH_LOG_MAIN_AS(kInbandEventHandler, "InbandEvent upload mpd\n");
   live.update_period = 0;
   live.update_required = live.forced_refresh = live.emsg_update_asked = 1;
   pthread_cond_signal(&g_dash_live_cond);
+}
+
+// Only the MPD update scheme is acted on here; a box of another scheme is left as it is.
+bool is_mpd_update_box(const IZAV_PB_CTRL_EMSG_INFO_T& box) {
+  if (std::strncmp(box.schemeIdUri, kDvbRatingScheme, sizeof(kDvbRatingScheme) - 1) == 0) {
+    DASH_LOG_INFO_AS(kInbandEventHandler, "dvb event\n");
+    return false;
+  }
+  if (std::strncmp(box.schemeIdUri, kMpdUpdateScheme, sizeof(kMpdUpdateScheme) - 1) != 0) {
+    DASH_LOG_INFO_AS(kInbandEventHandler, "Cur inbandEvent flow...\n");
+    return false;
+  }
+  return true;
+}
+
+void act_on_update_box(uint32_t handle, const IZAV_PB_CTRL_EMSG_INFO_T& box) {
+  char value_text[sizeof(box.value) + 1] = {};
+  std::memcpy(value_text, box.value, sizeof(box.value));
+  const long value = std::strtol(value_text, nullptr, 10);
+  DASH_LOG_MAIN_AS(kInbandEventHandler, "value(%d)(%s)\n", static_cast<int>(value), value_text);
+  if (update_asked(handle, value)) request_refresh(handle);
 }
 
 }  // namespace
@@ -356,14 +386,10 @@ void handle_stream_event_check_message(uint32_t handle) {
   if (!admit_event_check(handle, lock)) return;
   const dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
   const bool live = playback.is_dynamic != 0 && playback.dashParam.eDashType == kDashTypeNtp;
-  const uint32_t status = playback.hanle_status;
   const uint32_t generation = playback.generation;
-  lock.release();
-  uint32_t period = 0, set = 0, representation = 0;
-  DashPb_getCurrentID(handle, status, IZAV_PB_CTRL_STREAM_VIDEO, &period, &set, &representation);
-  lock.reacquire();
+  const EntryIds current = read_current_ids(handle, IZAV_PB_CTRL_STREAM_VIDEO, lock);
   if (!playback_in_use(handle) || playback.generation != generation) return;
-  report_due_mpd_events(handle, period, live, lock);
+  report_due_mpd_events(handle, current.period, live, lock);
   for (uint32_t type = 0; type < kTrackKindSlots; ++type) {
     if (!playback_in_use(handle) || playback.generation != generation) return;
     report_due_inband_event(handle, type, lock);
@@ -394,22 +420,8 @@ void handle_inband_event_message(uint32_t handle) {
     DASH_LOG_ERROR("(%d)hanle_used is false!!!\n", static_cast<int>(handle));
     return;
   }
-  if (!playback_in_use(handle)) return;
-  if (std::strncmp(box.schemeIdUri, kDvbRatingScheme, sizeof(kDvbRatingScheme) - 1) == 0) {
-    DASH_LOG_INFO("dvb event\n");
-    return;
-  }
-  if (std::strncmp(box.schemeIdUri, kMpdUpdateScheme, sizeof(kMpdUpdateScheme) - 1) != 0) {
-    DASH_LOG_INFO("Cur inbandEvent flow...\n");
-    return;
-  }
-  if (box.presentation_time_delta != 0 || box.event_duration != 0) {
-    char value_text[sizeof(box.value) + 1] = {};
-    std::memcpy(value_text, box.value, sizeof(box.value));
-    const long value = std::strtol(value_text, nullptr, 10);
-    DASH_LOG_MAIN("value(%d)(%s)\n", static_cast<int>(value), value_text);
-    if (update_asked(handle, value)) request_refresh(handle);
-  }
+  if (!playback_in_use(handle) || !is_mpd_update_box(box)) return;
+  if (box.presentation_time_delta != 0 || box.event_duration != 0) act_on_update_box(handle, box);
   // The update box is held until it is handled here; once handled it is used up, so that a later
   // box is recorded in its place instead of this one being read again.
   g_dash_ctrl.handles[handle].inbandEmsg = IZAV_PB_CTRL_EMSG_INFO_T{};

@@ -89,6 +89,38 @@ void post_in_order(EventCall& call, std::initializer_list<ConditionalMessage> me
   }
 }
 
+// The first position after play starts; false when the rest of the update is dropped.
+bool note_first_position(EventCall& call) {
+  dash_ctrl_handle& playback = call.playback();
+  DASH_LOG_MAIN_AS(kCallback, "DashPlayer First CUR_TIME_UPDATE = %llu\n",
+                   static_cast<unsigned long long>(call.datum));
+  const uint64_t position = saturating_add(playback.Tx, playback.position_offset);
+  playback.first_play_time = position != 0 ? position : kFirstPlayTimeInsteadOfZero;
+  playback.first_time_pending = 0;
+  if (!call.post(DASH_CTRL_FIRST_PERIOD_CHANGE_MSG)) {
+    DASH_LOG_ERROR_AS(kCallback, "send msg DASH_CTRL_FIRST_PERIOD_CHANGE_MSG error\n");
+    return false;
+  }
+  return call.current();
+}
+
+// The application hears no position while a seek is under way. False once the playback has gone.
+bool notify_position(EventCall& call) {
+  if (call.playback().is_seeking) return true;
+  call.notify(IZAV_DASH_PB_CTRL_EVENT_CUR_TIME,
+              saturating_add(call.playback().Tx, call.playback().position_offset));
+  return call.current();
+}
+
+void post_position_follow_ups(EventCall& call, bool first) {
+  const dash_ctrl_handle& now = call.playback();
+  const bool period_changed = IZavDashPb_Table_IsPeriodChanged(call.ticket.handle, now.Tx, 1) != 0;
+  post_in_order(call, {{period_changed, DASH_CTRL_PERIOD_CHANGE_MSG},
+                       {now.is_dynamic != 0, DASH_CTRL_SEEK_RANGE_MSG},
+                       {first, DASH_CTRL_PLAY_DONE_MSG},
+                       {event_tracks_present(now), DASH_CTRL_STREAMEVENT_CHECK_MSG}});
+}
+
 int32_t on_time_update(EventCall& call) {
   dash_ctrl_handle& playback = call.playback();
   if (playback.is_eos) {
@@ -99,29 +131,8 @@ int32_t on_time_update(EventCall& call) {
   DASH_LOG_INFO_AS(kCallback, "CUR_TIME_UPDATE = %llu\n",
                    static_cast<unsigned long long>(playback.Tx));
   const bool first = playback.first_time_pending == 1;
-  if (first) {
-    DASH_LOG_MAIN_AS(kCallback, "DashPlayer First CUR_TIME_UPDATE = %llu\n",
-                     static_cast<unsigned long long>(call.datum));
-    const uint64_t position = saturating_add(playback.Tx, playback.position_offset);
-    playback.first_play_time = position != 0 ? position : kFirstPlayTimeInsteadOfZero;
-    playback.first_time_pending = 0;
-    if (!call.post(DASH_CTRL_FIRST_PERIOD_CHANGE_MSG)) {
-      DASH_LOG_ERROR_AS(kCallback, "send msg DASH_CTRL_FIRST_PERIOD_CHANGE_MSG error\n");
-      return kHandled;
-    }
-    if (!call.current()) return kHandled;
-  }
-  if (!call.playback().is_seeking) {
-    call.notify(IZAV_DASH_PB_CTRL_EVENT_CUR_TIME,
-                saturating_add(call.playback().Tx, call.playback().position_offset));
-    if (!call.current()) return kHandled;
-  }
-  const dash_ctrl_handle& now = call.playback();
-  const bool period_changed = IZavDashPb_Table_IsPeriodChanged(call.ticket.handle, now.Tx, 1) != 0;
-  post_in_order(call, {{period_changed, DASH_CTRL_PERIOD_CHANGE_MSG},
-                       {now.is_dynamic != 0, DASH_CTRL_SEEK_RANGE_MSG},
-                       {first, DASH_CTRL_PLAY_DONE_MSG},
-                       {event_tracks_present(now), DASH_CTRL_STREAMEVENT_CHECK_MSG}});
+  if (first && !note_first_position(call)) return kHandled;
+  if (notify_position(call)) post_position_follow_ups(call, first);
   return kHandled;
 }
 
@@ -277,19 +288,22 @@ int32_t on_network_error(EventCall& call) {
   return handle_network_error(call.lock, call.ticket, call.record<NETWORK_ERR_INFO>());
 }
 
+// The DVB error report of what the playback recorded goes out from the control thread.
+bool post_error_report(EventCall& call) {
+  if (call.post(DASH_CTRL_LIVE_PLAY_REPORT_ERROR_MSG)) return true;
+  DASH_LOG_ERROR_AS(kCallback, "send msg DASH_CTRL_LIVE_PLAY_REPORT_ERROR_MSG error\n");
+  return false;
+}
+
 // The subtitle stream's font download record names the font that failed, for the error report.
 void note_failed_font(EventCall& call) {
   const uint32_t handle = call.ticket.handle;
-  const uint32_t status = call.playback().hanle_status;
-  uint32_t period = 0, set = 0, representation = 0;
-  call.lock.release();
-  DashPb_getCurrentID(handle, status, IZAV_PB_CTRL_STREAM_SUBTITLE, &period, &set, &representation);
-  call.lock.reacquire();
+  const EntryIds ids = read_current_ids(handle, IZAV_PB_CTRL_STREAM_SUBTITLE, call.lock);
   if (!call.current()) return;
   IZAV_DASH_SUBTITLEFONT_T font{};
   uint32_t font_kind = 0;
-  if (IZavDashPb_Table_getSubtitleFontInfo(handle, static_cast<int32_t>(period), set,
-                                           representation, &font, &font_kind) != 0)
+  if (IZavDashPb_Table_getSubtitleFontInfo(handle, static_cast<int32_t>(ids.period), ids.set,
+                                           ids.representation, &font, &font_kind) != 0)
     return;
   if (font.pu1FontUrl == nullptr || strnlen(font.pu1FontUrl, kUrlBytes) > kMaxFontErrorUrlChars)
     return;
@@ -303,11 +317,7 @@ int32_t on_font_error(EventCall& call) {
   note_failed_font(call);
   if (!call.current()) return kHandled;
   DASH_LOG_MAIN_AS(kCallback, "download error font url %s \n", call.playback().font_error_url);
-  if (!call.post(DASH_CTRL_LIVE_PLAY_REPORT_ERROR_MSG)) {
-    DASH_LOG_ERROR_AS(kCallback, "send msg DASH_CTRL_LIVE_PLAY_REPORT_ERROR_MSG error\n");
-    return kRefused;
-  }
-  return kHandled;
+  return post_error_report(call) ? kHandled : kRefused;
 }
 
 int32_t on_base_time(EventCall& call) {
@@ -333,10 +343,7 @@ int32_t on_parse_error(EventCall& call) {
   const size_t length = strnlen(record->url, kUrlBytes - 1);
   std::memcpy(playback.parse_error_url, record->url, length);
   playback.parse_error_url[length] = '\0';
-  if (!call.post(DASH_CTRL_LIVE_PLAY_REPORT_ERROR_MSG)) {
-    DASH_LOG_ERROR_AS(kCallback, "send msg DASH_CTRL_LIVE_PLAY_REPORT_ERROR_MSG error\n");
-    return kRefused;
-  }
+  if (!post_error_report(call)) return kRefused;
   call.notify(IZAV_DASH_PB_CTRL_EVENT_PLAYBACK_ERROR, IZAV_DASH_PB_PLAYBACK_ERROR_PARSE);
   return kHandled;
 }

@@ -18,10 +18,6 @@ bool post(uint32_t handle, int32_t id) {
 
 }  // namespace
 
-PlaybackTicket ticket_of(uint32_t handle) {
-  return {handle, g_dash_ctrl.handles[handle].generation};
-}
-
 bool ticket_current(const PlaybackTicket& ticket) {
   const dash_ctrl_handle& playback = g_dash_ctrl.handles[ticket.handle];
   return playback.generation == ticket.generation && playback.hanle_used != 0 &&

@@ -7,17 +7,10 @@
 
 #include "dash_ctrl/controller_lock.h"
 #include "dash_ctrl/controller_state.h"
+#include "dash_ctrl/playback/playback_access.h"
 
 namespace zavdash {
 
-// A playback as a callback found it under the controller mutex.
-struct PlaybackTicket {
-  uint32_t handle;
-  uint32_t generation;
-};
-
-// The ticket of the playback in slot `handle`, read under the controller mutex.
-PlaybackTicket ticket_of(uint32_t handle);
 // True, with the controller mutex held, while the ticket's playback has been neither released
 // nor replaced.
 bool ticket_current(const PlaybackTicket& ticket);

@@ -91,6 +91,27 @@ void hand_over_audio(TrackFrame& frame) {
   DashPb_SetAudioPreInfoToLorq(frame.handle(), count, components);
 }
 
+// Records the choice in the table, tells the decoder and gives the back-end the audio tracks; a
+// choice that is active already changes nothing. Under the frame's mutex on entry.
+uint32_t apply_preselection(TrackFrame& frame, uint32_t index, uint64_t time_ms,
+                            const IZAV_DASH_PRESELECTION_INFO_T& description) {
+  uint32_t former = kNoPreselection;
+  IZavDashPb_Table_GetPreselect_ActiveIndex(frame.handle(), &former);
+  if (index == former) {
+    DASH_LOG_INFO_AS(frame.function(), "Browser has select same preselect \n");
+    return IZAV_DASH_PB_ERROR_CODE_OK;
+  }
+  if (IZavDashPb_Table_SetPreSelection(frame.handle(), time_ms, &description) != 0) {
+    DASH_LOG_ERROR_AS(frame.function(), "Set preSelect to dash_table failed \n");
+    return IZAV_DASH_PB_ERROR_CODE_FAIL;
+  }
+  IZavDashPb_Table_SetPreselect_ActiveIndex(frame.handle(), index);
+  if (tell_decoder(frame, description) != IZAV_DASH_PB_ERROR_CODE_OK)
+    return restore_active(frame, former);
+  hand_over_audio(frame);
+  return IZAV_DASH_PB_ERROR_CODE_OK;
+}
+
 }  // namespace
 }  // namespace zavdash
 
@@ -145,19 +166,5 @@ uint32_t IZavDashPb_Ctrl_SetPreSelectTrack(uint32_t handle, uint32_t index) {
     DASH_LOG_ERROR("Get pre select info failed\n");
     return IZAV_DASH_PB_ERROR_CODE_FAIL;
   }
-  uint32_t former = zavdash::kNoPreselection;
-  IZavDashPb_Table_GetPreselect_ActiveIndex(handle, &former);
-  if (index == former) {
-    DASH_LOG_INFO("Browser has select same preselect \n");
-    return IZAV_DASH_PB_ERROR_CODE_OK;
-  }
-  if (IZavDashPb_Table_SetPreSelection(handle, time_ms, &description) != 0) {
-    DASH_LOG_ERROR("Set preSelect to dash_table failed \n");
-    return IZAV_DASH_PB_ERROR_CODE_FAIL;
-  }
-  IZavDashPb_Table_SetPreselect_ActiveIndex(handle, index);
-  if (zavdash::tell_decoder(frame, description) != IZAV_DASH_PB_ERROR_CODE_OK)
-    return zavdash::restore_active(frame, former);
-  zavdash::hand_over_audio(frame);
-  return IZAV_DASH_PB_ERROR_CODE_OK;
+  return zavdash::apply_preselection(frame, index, time_ms, description);
 }

@@ -6,6 +6,7 @@
 
 #include "dash_ctrl/controller_lock.h"
 #include "dash_ctrl/controller_state.h"
+#include "dash_ctrl/playback/http_params.h"
 #include "runtime/common_ssl.h"
 #include "zavdash/dash_module.h"
 #include "zavpb_test.h"
@@ -111,6 +112,43 @@ TEST_F(PlaybackControl, OpenStoresHeaderLinesAndAnchorsAsGiven) {
   EXPECT_EQ(record(handle).mpd_anchor.u1TimeGiven, 0);
   EXPECT_GE(record(handle).report_random, 1u);
   EXPECT_LE(record(handle).report_random, 1000u);
+}
+
+// Each present string reaches the player by its own call, and a refusal of that call fails the
+// hand-over; an absent one makes no call at all (handle 1 has no player to answer one).
+TEST_F(PlaybackControl, HttpStringsReachThePlayerByTheirOwnCalls) {
+  uint32_t player = 0;
+  ASSERT_EQ(IZavPb_Ctrl_Open(&player, 5, 2, nullptr), 0);
+  set_status(0, zavdash::kStatusOpenDone, player);
+  set_status(1, zavdash::kStatusOpenDone, 0);
+  char proxy[] = "http://127.0.0.1:9";
+  char agent[] = "User-Agent:test";
+  char cookie[] = "Cookie:token=1";
+  char ca[] = "/none/ca.pem";
+  const struct {
+    int present;  // -1: all four
+    const char* refused;
+    uint32_t result;
+  } cases[] = {
+      {-1, nullptr, IZAV_DASH_PB_ERROR_CODE_OK},
+      {-1, "SetHttpProxy", IZAV_DASH_PB_ERROR_CODE_FAIL},
+      {zavdash::kHttpUserAgentLine, "CustomizeHttpReqHdr", IZAV_DASH_PB_ERROR_CODE_FAIL},
+      {zavdash::kHttpCookieLine, "CustomizeHttpReqHdr", IZAV_DASH_PB_ERROR_CODE_FAIL},
+      {zavdash::kHttpCaFile, "HttpsAuthenticateServer", IZAV_DASH_PB_ERROR_CODE_FAIL},
+  };
+  char* const all[zavdash::kHttpStringCount] = {proxy, agent, cookie, ca};
+  for (const auto& entry : cases) {
+    char* strings[zavdash::kHttpStringCount] = {};
+    for (int index = 0; index < zavdash::kHttpStringCount; ++index)
+      if (entry.present < 0 || entry.present == index) strings[index] = all[index];
+    if (entry.refused != nullptr) zavpb::test::refuse_call(entry.refused, 1, false);
+    EXPECT_EQ(DashPb_Set_HttpParam(strings, 0), entry.result) << entry.present;
+  }
+  char* const none[zavdash::kHttpStringCount] = {};
+  EXPECT_EQ(DashPb_Set_HttpParam(none, 1), IZAV_DASH_PB_ERROR_CODE_OK);
+  EXPECT_EQ(DashPb_Set_HttpParam(all, 1), IZAV_DASH_PB_ERROR_CODE_FAIL);
+  EXPECT_EQ(DashPb_Set_HttpParam(nullptr, 0), IZAV_DASH_PB_ERROR_CODE_FAIL);
+  EXPECT_EQ(DashPb_Set_HttpParam(all, IZAV_DASH_PB_HANDLE_COUNT), IZAV_DASH_PB_ERROR_CODE_FAIL);
 }
 
 TEST_F(PlaybackControl, CloseAnswersByStatus) {
