@@ -347,36 +347,57 @@ int32_t Player::set_audio_streams(const IZAV_PB_CTRL_MULTI_STREAM_INFO_T& info) 
   return kResultOk;
 }
 
+namespace {
+
+// A number as a 32-bit word, clamped.
+int32_t put_word(uint64_t number, void* value, uint32_t size) {
+  if (size < sizeof(uint32_t)) return kResultBadArgument;
+  const uint32_t word = static_cast<uint32_t>(std::min<uint64_t>(number, UINT32_MAX));
+  std::memcpy(value, &word, sizeof(word));
+  return kResultOk;
+}
+
+// A text cut to fit, ending in a zero.
+int32_t put_text(const std::string& text, void* value, uint32_t size) {
+  const size_t length = std::min<size_t>(text.size(), size - 1);
+  std::memcpy(value, text.data(), length);
+  static_cast<char*>(value)[length] = '\0';
+  return kResultOk;
+}
+
+}  // namespace
+
 int32_t Player::get_item(uint32_t item, void* value, uint32_t size) {
   if (value == nullptr || size == 0) return kResultBadArgument;
+  // The items that the player answers of its own, as a number or as a text; the others answer
+  // what set_item stored.
+  struct OwnItem {
+    uint32_t item;
+    uint64_t (*number)(const Player&);
+    std::string (*text)(const Player&);
+  };
+  static const OwnItem kOwnItems[] = {
+      {IZAV_PB_CTRL_GET_DOWNLOAD_SPEED,
+       [](const Player& player) -> uint64_t { return player.current_figures().measured_bitrate; },
+       nullptr},
+      {IZAV_PB_CTRL_GET_VIDEO_ENTRY_KEY, nullptr,
+       [](const Player& player) { return player.streams_[0].playing_key; }},
+      {IZAV_PB_CTRL_GET_AUDIO_ENTRY_KEY, nullptr,
+       [](const Player& player) { return player.streams_[1].playing_key; }},
+      {IZAV_PB_CTRL_GET_SUBTITLE_ENTRY_KEY, nullptr,
+       [](const Player& player) { return player.streams_[2].playing_key; }},
+      {IZAV_PB_CTRL_GET_IP_ADDRESS, nullptr,
+       [](const Player& player) {
+         return player.local_ip_.empty() ? std::string("0.0.0.0") : player.local_ip_;
+       }},
+      {IZAV_PB_CTRL_GET_MAX_PLAYOUT_RATE, [](const Player&) -> uint64_t { return kMaxPlayoutRate; },
+       nullptr},
+  };
   const std::lock_guard<std::mutex> lock(mutex_);
-  auto put_u32 = [&](uint64_t number) {
-    if (size < sizeof(uint32_t)) return kResultBadArgument;
-    const uint32_t word = static_cast<uint32_t>(std::min<uint64_t>(number, UINT32_MAX));
-    std::memcpy(value, &word, sizeof(word));
-    return kResultOk;
-  };
-  auto put_text = [&](const std::string& text) {
-    const size_t length = std::min<size_t>(text.size(), size - 1);
-    std::memcpy(value, text.data(), length);
-    static_cast<char*>(value)[length] = '\0';
-    return kResultOk;
-  };
-  switch (item) {
-    case IZAV_PB_CTRL_GET_DOWNLOAD_SPEED:
-      return put_u32(current_figures().measured_bitrate);
-    case IZAV_PB_CTRL_GET_VIDEO_ENTRY_KEY:
-      return put_text(streams_[0].playing_key);
-    case IZAV_PB_CTRL_GET_AUDIO_ENTRY_KEY:
-      return put_text(streams_[1].playing_key);
-    case IZAV_PB_CTRL_GET_SUBTITLE_ENTRY_KEY:
-      return put_text(streams_[2].playing_key);
-    case IZAV_PB_CTRL_GET_IP_ADDRESS:
-      return put_text(local_ip_.empty() ? "0.0.0.0" : local_ip_);
-    case IZAV_PB_CTRL_GET_MAX_PLAYOUT_RATE:
-      return put_u32(kMaxPlayoutRate);
-    default:
-      break;
+  for (const OwnItem& own : kOwnItems) {
+    if (own.item != item) continue;
+    return own.text != nullptr ? put_text(own.text(*this), value, size)
+                               : put_word(own.number(*this), value, size);
   }
   const auto stored = settings_.find(item);
   if (stored == settings_.end() || stored->second.size() > size) return kResultFailed;

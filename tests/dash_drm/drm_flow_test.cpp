@@ -18,6 +18,8 @@ namespace {
 
 class DrmFlowTest : public DrmTest {
  protected:
+  static constexpr uint32_t kOther = 2;  // a second playback beside kHandle
+
   void set_type(uint32_t type) {
     const ControllerLock lock(__func__);
     drm().eDrmType = type;
@@ -35,6 +37,24 @@ class DrmFlowTest : public DrmTest {
     entry[0] = 1;
     std::strcpy(reinterpret_cast<char*>(entry + 1), content_id);
     zavdrm_test_set_licence(ZAVDRM_KIND_MARLIN, &licence);
+  }
+  // The playback's Marlin flow runs on the DRM thread and has asked the agent, whose completion
+  // never comes.
+  void start_silent_marlin_flow() {
+    give_token("token");
+    build_table(protection(kMarlin));
+    zavdrm_test_set_completion(ZAVDRM_TEST_COMPLETE_NEVER, 0);
+    ASSERT_EQ(IZavPb_DrmThread_run(kHandle, &drm(), 1, playback().mpd_url, 0), 0u);
+    ASSERT_TRUE(wait_until([] { return zavdrm_test_counts().processed[ZAVDRM_KIND_MARLIN] == 1; }));
+  }
+  // A second playback in `status`, its DRM record set up as Open does with `options`.
+  static void open_other(uint32_t status, IZAV_DASH_PB_OPEN_PARAM_T* options) {
+    const ControllerLock lock(__func__);
+    dash_ctrl_handle& other = g_dash_ctrl.handles[kOther];
+    other = dash_ctrl_handle{};
+    other.hanle_used = 1;
+    other.hanle_status = status;
+    ASSERT_EQ(IZavDashPb_Drm_ParamInit(kOther, &other.drm_param, options), 0u);
   }
   static std::vector<std::string> call_names() {
     std::vector<std::string> names;
@@ -213,11 +233,7 @@ TEST_F(DrmFlowTest, Ms3FlowInPlaceLeavesTheContentUrl) {
 }
 
 TEST_F(DrmFlowTest, SilentAgentIsCancelledByCloseAndHoldsNothingUp) {
-  give_token("token");
-  build_table(protection(kMarlin));
-  zavdrm_test_set_completion(ZAVDRM_TEST_COMPLETE_NEVER, 0);
-  ASSERT_EQ(IZavPb_DrmThread_run(kHandle, &drm(), 1, playback().mpd_url, 0), 0u);
-  ASSERT_TRUE(wait_until([] { return zavdrm_test_counts().processed[ZAVDRM_KIND_MARLIN] == 1; }));
+  ASSERT_NO_FATAL_FAILURE(start_silent_marlin_flow());
 
   {
     // The flow waits with no lock: the playback's record is free to read meanwhile.
@@ -232,11 +248,7 @@ TEST_F(DrmFlowTest, SilentAgentIsCancelledByCloseAndHoldsNothingUp) {
 }
 
 TEST_F(DrmFlowTest, SilentAgentIsCancelledByTerminate) {
-  give_token("token");
-  build_table(protection(kMarlin));
-  zavdrm_test_set_completion(ZAVDRM_TEST_COMPLETE_NEVER, 0);
-  ASSERT_EQ(IZavPb_DrmThread_run(kHandle, &drm(), 1, playback().mpd_url, 0), 0u);
-  ASSERT_TRUE(wait_until([] { return zavdrm_test_counts().processed[ZAVDRM_KIND_MARLIN] == 1; }));
+  ASSERT_NO_FATAL_FAILURE(start_silent_marlin_flow());
   EXPECT_EQ(IZavPb_DrmThread_close(), 0u);
   EXPECT_EQ(zavdrm_test_counts().closed, 1u);
 }
@@ -245,21 +257,10 @@ TEST_F(DrmFlowTest, SilentAgentIsCancelledByTerminate) {
 // and a flow run in place for the waiting playback (as a live refresh does) returns at once and
 // leaves the work to the flow that will answer.
 TEST_F(DrmFlowTest, ASilentAgentHoldsUpOnlyItsOwnPlayback) {
-  constexpr uint32_t kOther = 2;
-  give_token("token");
-  build_table(protection(kMarlin));
-  zavdrm_test_set_completion(ZAVDRM_TEST_COMPLETE_NEVER, 0);
-  ASSERT_EQ(IZavPb_DrmThread_run(kHandle, &drm(), 1, playback().mpd_url, 0), 0u);
-  ASSERT_TRUE(wait_until([] { return zavdrm_test_counts().processed[ZAVDRM_KIND_MARLIN] == 1; }));
+  ASSERT_NO_FATAL_FAILURE(start_silent_marlin_flow());
 
+  ASSERT_NO_FATAL_FAILURE(open_other(kStatusPlaying, nullptr));
   dash_ctrl_handle& other = g_dash_ctrl.handles[kOther];
-  {
-    const ControllerLock lock(__func__);
-    other = dash_ctrl_handle{};
-    other.hanle_used = 1;
-    other.hanle_status = kStatusPlaying;
-    ASSERT_EQ(IZavDashPb_Drm_ParamInit(kOther, &other.drm_param, nullptr), 0u);
-  }
   ASSERT_EQ(IZavPb_DrmThread_run(kOther, &other.drm_param, 1, nullptr, 0), 0u);
   IZavDashPb_MSG_T answer{};
   ASSERT_TRUE(receive_in_time(&answer)) << "the other playback waits for the agent";
@@ -310,25 +311,14 @@ TEST_F(DrmFlowTest, AJobWithoutMessageLeavesNoAnswerPending) {
 // Marlin flows share the agent's one completion, so a second one waits for the first; Close of
 // its playback ends that wait too, before it has asked the agent for anything.
 TEST_F(DrmFlowTest, WaitForTheMarlinTurnIsCancelledByClose) {
-  constexpr uint32_t kOther = 2;
-  give_token("token");
-  build_table(protection(kMarlin));
-  zavdrm_test_set_completion(ZAVDRM_TEST_COMPLETE_NEVER, 0);
-  ASSERT_EQ(IZavPb_DrmThread_run(kHandle, &drm(), 1, playback().mpd_url, 0), 0u);
-  ASSERT_TRUE(wait_until([] { return zavdrm_test_counts().processed[ZAVDRM_KIND_MARLIN] == 1; }));
+  ASSERT_NO_FATAL_FAILURE(start_silent_marlin_flow());
 
-  dash_ctrl_handle& other = g_dash_ctrl.handles[kOther];
   char token[] = "other-token";
   IZAV_DASH_PB_OPEN_PARAM_T options{};
   options.eDrmType = IZAV_DASH_DRM_MARLIN_VORPELIX;
   options.action_token = token;
-  {
-    const ControllerLock lock(__func__);
-    other = dash_ctrl_handle{};
-    other.hanle_used = 1;
-    other.hanle_status = kStatusOpening;
-    ASSERT_EQ(IZavDashPb_Drm_ParamInit(kOther, &other.drm_param, &options), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(open_other(kStatusOpening, &options));
+  dash_ctrl_handle& other = g_dash_ctrl.handles[kOther];
   std::atomic<uint32_t> result{kFlowOk};
   std::atomic<bool> ended{false};
   std::thread in_place([&] {

@@ -10,17 +10,17 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e/e2e_media.h"
 #include "e2e/live_origin.h"
+#include "e2e/protected_playback.h"
+#include "support/heard_events.h"
 #include "support/origin_server.h"
 #include "support/scratch_root.h"
 #include "support/wait.h"
@@ -34,87 +34,25 @@ namespace {
 
 using test::OriginServer;
 
-enum Slot : uint32_t { kOpen = 2, kGetPlayer = 39, kGetEncryptInfo = 65 };
+enum Slot : uint32_t { kGetEncryptInfo = 65 };
 
 constexpr uint32_t kOk = IZAV_DASH_PB_ERROR_CODE_OK;
-constexpr uint32_t kPushDown = 7;
 constexpr uint32_t kTag = 1;
-constexpr std::chrono::seconds kEventLimit{30};
+using test::kEventLimit;
 
-constexpr char kCommonEncryption[] = "urn:mpeg:dash:mp4protection:2011";
-constexpr char kMarlin[] = "urn:uuid:5E629AF5-38DA-4063-8977-97FFBD9902D4";
-constexpr char kPlayReady[] = "urn:uuid:9a04f079-9840-4286-ab92-e65be0885f95";
-constexpr char kContentId[] = "urn:marlin:kid:00112233445566778899aabbccddeeff";
 constexpr char kToken[] = "token-Secret-5d2e";
-constexpr char kLicenceUrl[] = "https://licence.test/rightsmanager";
 // Base64 of the bytes 1 to 6 and of 7 to 12.
 constexpr char kFirstHeader[] = "AQIDBAUG";
 constexpr char kSecondHeader[] = "BwgJCgsM";
 
-// The application's events, as its callback saw them.
-class Events {
- public:
-  void add(uint32_t event, uint64_t datum) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    seen_.push_back({event, datum});
-    changed_.notify_all();
-  }
-  bool wait_for(uint32_t event) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, kEventLimit, [&] { return count_locked(event) > 0; });
-  }
-  size_t count(uint32_t event) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return count_locked(event);
-  }
-  std::vector<uint64_t> data_of(uint32_t event) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<uint64_t> data;
-    for (const auto& [code, datum] : seen_)
-      if (code == event) data.push_back(datum);
-    return data;
-  }
-  void clear() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    seen_.clear();
-  }
-
- private:
-  size_t count_locked(uint32_t event) const {
-    size_t count = 0;
-    for (const auto& seen : seen_) count += seen.first == event ? 1 : 0;
-    return count;
-  }
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::pair<uint32_t, uint64_t>> seen_;
-};
-
-Events g_events;
-
-int32_t on_event(uint32_t, uint32_t event, uint32_t, uint64_t datum) {
-  g_events.add(event, datum);
-  return 0;
-}
-
-std::string protection(const std::string& scheme, const std::string& content = "") {
-  return "<ContentProtection schemeIdUri=\"" + scheme + "\">" + content + "</ContentProtection>";
-}
-std::string playready(const std::string& base64_header) {
-  return protection(kCommonEncryption) +
-         protection(kPlayReady, "<mspr:pro>" + base64_header + "</mspr:pro>");
-}
-std::string marlin() {
-  return protection(kMarlin, "<mas:MarlinContentIds><mas:MarlinContentId>" +
-                                 std::string(kContentId) +
-                                 "</mas:MarlinContentId></mas:MarlinContentIds>");
+// A PlayReady header signalled beside common encryption.
+std::string playready_keys(const std::string& base64_header) {
+  return protection(kCommonEncryption) + playready(base64_header);
 }
 
 // The live MPD with `descriptors` in every adaptation set.
-std::string protected_mpd(std::string mpd, const std::string& descriptors) {
-  mpd.insert(mpd.find("<MPD ") + 5,
-             "xmlns:mspr=\"urn:microsoft:playready\" "
-             "xmlns:mas=\"urn:marlin:mas:1-0:services:schemas:mpd\" ");
+std::string protected_mpd(const std::string& live_mpd, const std::string& descriptors) {
+  std::string mpd = with_protection_namespaces(live_mpd);
   for (size_t at = mpd.find("<AdaptationSet"); at != std::string::npos;
        at = mpd.find("<AdaptationSet", at + 1)) {
     mpd.insert(mpd.find('>', at) + 1, descriptors);
@@ -122,70 +60,15 @@ std::string protected_mpd(std::string mpd, const std::string& descriptors) {
   return mpd;
 }
 
-ZAVDRM_INFO_T marlin_licence() {
-  ZAVDRM_INFO_T licence{};
-  licence.au1Bytes[ZAVDRM_MARLIN_COUNT_OFFSET] = 1;
-  uint8_t* entry = licence.au1Bytes + ZAVDRM_MARLIN_ENTRIES_OFFSET;
-  entry[0] = 1;
-  std::memcpy(entry + 1, kContentId, sizeof kContentId - 1);
-  return licence;
-}
-
-std::vector<zavpb::test::DrmCall> calls_of(uint32_t player, const std::string& name) {
-  std::vector<zavpb::test::DrmCall> calls;
-  for (const zavpb::test::DrmCall& call : zavpb::test::drm_calls())
-    if (call.player == player && call.call == name) calls.push_back(call);
-  return calls;
-}
-
-bool pushed_down(uint32_t player) {
-  for (const zavpb::test::DrmCall& call : calls_of(player, "DASH_Set"))
-    if (call.value == kPushDown) return true;
-  return false;
-}
-
-// The encrypt information in force when code 7 first came: the last mode and instance handed over
-// before it.
-struct AtPushDown {
-  bool encrypt_given = false;
-  uint32_t mode = 0;
-  uint32_t instance = 0;
-};
-AtPushDown at_push_down(uint32_t player) {
-  AtPushDown seen;
-  for (const zavpb::test::DrmCall& call : zavpb::test::drm_calls()) {
-    if (call.player != player) continue;
-    if (call.call == "DASH_Set" && call.value == kPushDown) break;
-    if (call.call == "SetEncryptInfo") {
-      seen.encrypt_given = true;
-      seen.mode = call.value;
-    }
-    if (call.call == "SetDrmHandle") seen.instance = call.value;
-  }
-  return seen;
-}
-
 class DrmRefreshE2eTest : public testing::Test {
  protected:
-  void SetUp() override {
-    test::scratch_root();
-    zavpb::test::reset();
-    g_events.clear();
-    loaded_module_table();
-    zavdrm_test_reset();
-    wait_until_serving(origin_);
-    ASSERT_EQ(init(), kOk);
-  }
+  void SetUp() override { start_module(origin_); }
   void TearDown() override {
     zavpb::test::reset();  // opens any gate still closed
     // A test that stopped half-way leaves its playback open; Terminate refuses it.
     for (uint32_t handle : opened_)
       if (stop_and_close(handle) != kOk) close(handle);
-    EXPECT_EQ(terminate(), kOk);
-    const ZAVDRM_TEST_COUNTS counts = zavdrm_test_counts();
-    EXPECT_EQ(counts.open_now, 0u) << "an agent instance was left open";
-    EXPECT_EQ(counts.double_closes, 0u);
-    EXPECT_EQ(counts.application_closes, 0u);
+    terminate_and_check_agent();
   }
 
   // A live presentation refreshed every second under `prefix`, whose MPD carries what
@@ -209,12 +92,7 @@ class DrmRefreshE2eTest : public testing::Test {
   }
 
   uint32_t open(const IZAV_DASH_PB_OPEN_PARAM_T& options) {
-    uint32_t handle = 99;
-    IZAV_DASH_PB_OPEN_PARAM_T copy = options;
-    EXPECT_EQ(
-        operation_of<decltype(&IZavDashPb_Ctrl_Open)>(kOpen)(
-            &handle, on_event, live_->mpd_url().c_str(), kTag, &copy, IZAV_DASH_PB_MPD_ANCHOR_T{}),
-        kOk);
+    const uint32_t handle = open_protected(live_->mpd_url(), kTag, options);
     opened_.push_back(handle);
     return handle;
   }
@@ -237,8 +115,8 @@ class DrmRefreshE2eTest : public testing::Test {
   }
 
   void expect_no_failure() {
-    EXPECT_EQ(g_events.count(IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR), 0u);
-    EXPECT_EQ(g_events.count(IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED), 0u);
+    EXPECT_EQ(test::count_events(IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR), 0u);
+    EXPECT_EQ(test::count_events(IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED), 0u);
   }
 
   // The origin goes first: no answer may run on what it serves after that.
@@ -249,29 +127,23 @@ class DrmRefreshE2eTest : public testing::Test {
   OriginServer origin_;
 };
 
-uint32_t player_of(uint32_t handle) {
-  uint32_t player = 0;
-  operation_of<decltype(&IZavDashPb_Ctrl_GetpbHandle)>(kGetPlayer)(handle, &player);
-  return player;
-}
-
 // The opening's header is processed on the DRM thread; the first refresh brings it again and
 // processes nothing; the second brings a new one, processed once, and the refreshes after it
 // process nothing more.
 TEST_F(DrmRefreshE2eTest, ANewPlayReadyHeaderAtARefreshIsProcessedOnceMore) {
   constexpr int kSwitchRequest = 3;
   serve("/pr-live", [](int request) {
-    return playready(request < kSwitchRequest ? kFirstHeader : kSecondHeader);
+    return playready_keys(request < kSwitchRequest ? kFirstHeader : kSecondHeader);
   });
   IZAV_DASH_PB_OPEN_PARAM_T options{};
   options.la_url = const_cast<char*>(kLicenceUrl);
   const uint32_t handle = open(options);
-  ASSERT_TRUE(g_events.wait_for(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE));
+  ASSERT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE));
   const uint32_t player = player_of(handle);
   ASSERT_EQ(play(handle), kOk);
   ASSERT_TRUE(zavpb::test::wait_for([&] { return pushed_down(player); }, kEventLimit));
 
-  ASSERT_TRUE(g_events.wait_for(IZAV_DASH_PB_CTRL_EVENT_MPD_UPDATED)) << "no refresh";
+  ASSERT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_MPD_UPDATED)) << "no refresh";
   EXPECT_EQ(zavdrm_test_counts().processed[ZAVDRM_KIND_PLAYREADY], 1u);
 
   ASSERT_TRUE(test::wait_until(
@@ -296,14 +168,11 @@ TEST_F(DrmRefreshE2eTest, ANewPlayReadyHeaderAtARefreshIsProcessedOnceMore) {
 // A Marlin flow uses its token up: later refreshes bring no keys, and the playback keeps those it
 // was given, reports them, and plays on.
 TEST_F(DrmRefreshE2eTest, MarlinKeysOutliveTheRefreshesThatBringNone) {
-  const ZAVDRM_INFO_T licence = marlin_licence();
-  zavdrm_test_set_licence(ZAVDRM_KIND_MARLIN, &licence);
+  give_marlin_licence();
   serve("/marlin-live", [](int) { return marlin(); });
-  IZAV_DASH_PB_OPEN_PARAM_T options{};
-  options.eDrmType = 0x3001;  // Marlin
-  options.action_token = const_cast<char*>(kToken);
+  const IZAV_DASH_PB_OPEN_PARAM_T options = marlin_token_options(kToken);
   const uint32_t handle = open(options);
-  ASSERT_TRUE(g_events.wait_for(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE));
+  ASSERT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE));
   ASSERT_EQ(play(handle), kOk);
 
   ASSERT_TRUE(wait_for_mpd_requests(4));
@@ -326,14 +195,11 @@ TEST_F(DrmRefreshE2eTest, MarlinKeysOutliveTheRefreshesThatBringNone) {
 // the playback's record, not what the back-end is reading. The back-end's close is held until the
 // hand-over has read them.
 TEST_F(DrmRefreshE2eTest, CloseDuringTheRefreshsHandOverFreesNothingInUse) {
-  const ZAVDRM_INFO_T licence = marlin_licence();
-  zavdrm_test_set_licence(ZAVDRM_KIND_MARLIN, &licence);
+  give_marlin_licence();
   serve("/marlin-close", [](int) { return marlin(); });
-  IZAV_DASH_PB_OPEN_PARAM_T options{};
-  options.eDrmType = 0x3001;
-  options.action_token = const_cast<char*>(kToken);
+  const IZAV_DASH_PB_OPEN_PARAM_T options = marlin_token_options(kToken);
   const uint32_t handle = open(options);
-  ASSERT_TRUE(g_events.wait_for(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE));
+  ASSERT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE));
   const uint32_t player = player_of(handle);
   const size_t given_at_open = calls_of(player, "SetEncryptInfo").size();
   zavpb::test::close_gate("SetEncryptInfo");
@@ -373,19 +239,20 @@ TEST_F(DrmRefreshE2eTest, DeferredOpeningHandsOverTheInstanceThenCodeSeven) {
   int prefix = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    g_events.clear();
+    test::clear_events();
     zavpb::test::reset();
     mpd_requests_ = 0;
     LiveOrigin& live = serve(
-        "/deferred-" + std::to_string(++prefix), [](int) { return playready(kFirstHeader); }, true);
+        "/deferred-" + std::to_string(++prefix), [](int) { return playready_keys(kFirstHeader); },
+        true);
     IZAV_DASH_PB_OPEN_PARAM_T options{};
     options.eDrmType = 0x1002;  // PlayReady
     options.drm_instance = c.instance;
     const uint32_t before = zavdrm_test_counts().processed[ZAVDRM_KIND_PLAYREADY];
     const uint32_t handle = open(options);
-    ASSERT_TRUE(g_events.wait_for(IZAV_DASH_PB_CTRL_EVENT_EMPTY_MPD));
+    ASSERT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_EMPTY_MPD));
     live.add_content();
-    ASSERT_TRUE(g_events.wait_for(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE));
+    ASSERT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE));
     const uint32_t player = player_of(handle);
     // Keys that arrive before Play are pushed down by Play.
     ASSERT_EQ(play(handle), kOk);
@@ -393,13 +260,13 @@ TEST_F(DrmRefreshE2eTest, DeferredOpeningHandsOverTheInstanceThenCodeSeven) {
 
     const AtPushDown seen = at_push_down(player);
     ASSERT_TRUE(seen.encrypt_given);
-    EXPECT_EQ(seen.mode, IZAV_PB_CTRL_ENCRYPT_MODE_PLAYREADY_EX);
+    EXPECT_EQ(seen.encrypt.value, IZAV_PB_CTRL_ENCRYPT_MODE_PLAYREADY_EX);
     if (c.instance != 0)
       EXPECT_EQ(seen.instance, c.instance);
     else
       EXPECT_NE(seen.instance, 0u);
-    EXPECT_EQ(g_events.data_of(IZAV_DASH_PB_CTRL_EVENT_ENCRYPT_MODE).front(),
-              IZAV_PB_CTRL_ENCRYPT_MODE_PLAYREADY_EX);
+    EXPECT_EQ(test::wait_for_datum(IZAV_DASH_PB_CTRL_EVENT_ENCRYPT_MODE),
+              std::optional<uint64_t>(IZAV_PB_CTRL_ENCRYPT_MODE_PLAYREADY_EX));
     EXPECT_EQ(zavdrm_test_counts().processed[ZAVDRM_KIND_PLAYREADY] - before, c.processed);
     EXPECT_TRUE(still_plays());
     expect_no_failure();

@@ -4,9 +4,6 @@
 // application is told lies on the positions' time line.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <condition_variable>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +11,7 @@
 
 #include "e2e/e2e_media.h"
 #include "e2e/live_origin.h"
+#include "support/heard_events.h"
 #include "support/origin_server.h"
 #include "support/wait.h"
 #include "zavdash/app_events.h"
@@ -30,40 +28,7 @@ enum Slot : uint32_t { kOpen = 2 };
 
 constexpr uint32_t kOk = IZAV_DASH_PB_ERROR_CODE_OK;
 constexpr uint32_t kTag = 7;
-constexpr milliseconds kEventLimit{30000};
 constexpr milliseconds kPlayLimit{60000};
-
-// The application events of the playback, as they arrive.
-class Events {
- public:
-  void add(uint32_t event) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    seen_.push_back(event);
-    changed_.notify_all();
-  }
-  bool wait_for(uint32_t event) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, kEventLimit, [&] { return count_locked(event) > 0; });
-  }
-  size_t count(uint32_t event) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return count_locked(event);
-  }
-  void clear() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    seen_.clear();
-  }
-
- private:
-  size_t count_locked(uint32_t event) const {
-    return static_cast<size_t>(std::count(seen_.begin(), seen_.end(), event));
-  }
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<uint32_t> seen_;
-};
-
-Events g_events;
 
 // The seek window as the application was last told it, in ms.
 struct SeekRange {
@@ -73,28 +38,27 @@ struct SeekRange {
 std::mutex g_range_mutex;
 std::vector<SeekRange> g_ranges;
 
-int32_t on_event(uint32_t, uint32_t event, uint32_t, uint64_t data) {
-  if (event == IZAV_DASH_PB_CTRL_EVENT_SEEK_RANGE && data != 0) {
-    const std::lock_guard<std::mutex> lock(g_range_mutex);
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): the event's datum is the record's address
-    g_ranges.push_back(*reinterpret_cast<const SeekRange*>(static_cast<uintptr_t>(data)));
-  }
-  g_events.add(event);
-  return 0;
+// The record that a seek-range datum points at lives only during the callback.
+void keep_seek_range(const test::HeardEvent& event) {
+  if (event.code != IZAV_DASH_PB_CTRL_EVENT_SEEK_RANGE || event.datum == 0) return;
+  const std::lock_guard<std::mutex> lock(g_range_mutex);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the event's datum is the record's address
+  g_ranges.push_back(*reinterpret_cast<const SeekRange*>(static_cast<uintptr_t>(event.datum)));
 }
 
 uint32_t open(const std::string& url, uint32_t* handle) {
   IZAV_DASH_PB_OPEN_PARAM_T options{};
   return operation_of<decltype(&IZavDashPb_Ctrl_Open)>(kOpen)(
-      handle, on_event, url.c_str(), kTag, &options, IZAV_DASH_PB_MPD_ANCHOR_T{});
+      handle, test::record_event, url.c_str(), kTag, &options, IZAV_DASH_PB_MPD_ANCHOR_T{});
 }
 
 class LiveE2eTest : public testing::Test {
  protected:
   void SetUp() override {
     zavpb::test::reset();
-    g_events.clear();
+    test::clear_events();
     g_ranges.clear();
+    test::on_each_event(keep_seek_range);
     loaded_module_table();
     wait_until_serving(server_);
     ASSERT_EQ(init(), kOk);
@@ -102,14 +66,15 @@ class LiveE2eTest : public testing::Test {
   void TearDown() override {
     if (opened_) stop_and_close(handle_);
     EXPECT_EQ(terminate(), kOk);
+    test::on_each_event({});
   }
 
   // Opens and plays the presentation of `origin`; false when it does not start.
   bool start(const LiveOrigin& origin) {
     opened_ = open(origin.mpd_url(), &handle_) == kOk;
     if (!opened_) return false;
-    if (!g_events.wait_for(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE)) return false;
-    return play(handle_) == kOk && g_events.wait_for(IZAV_DASH_PB_CTRL_EVENT_PLAY_DONE);
+    if (!test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE)) return false;
+    return play(handle_) == kOk && test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_PLAY_DONE);
   }
 
   OriginServer server_;

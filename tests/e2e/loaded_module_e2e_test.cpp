@@ -9,17 +9,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "e2e/e2e_media.h"
+#include "support/heard_events.h"
 #include "support/origin_server.h"
 #include "support/wait.h"
 #include "zavdash/app_events.h"
@@ -36,54 +34,11 @@ enum Slot : uint32_t { kInit = 0, kTerminate = 1, kOpen = 2, kClose = 3, kPlay =
 
 constexpr uint32_t kOk = IZAV_DASH_PB_ERROR_CODE_OK;
 constexpr std::chrono::seconds kHeldBack{120};  // longer than any test; the server's end ends it
-constexpr std::chrono::seconds kEventLimit{30};
-
-// The application events of each tag (the tag given to Open), as they arrive.
-class Events {
- public:
-  void add(uint32_t tag, uint32_t event) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    seen_[tag].push_back(event);
-    changed_.notify_all();
-  }
-  bool wait_for(uint32_t tag, uint32_t event) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, kEventLimit, [&] { return count_locked(tag, event) > 0; });
-  }
-  size_t count(uint32_t tag, uint32_t event) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return count_locked(tag, event);
-  }
-  void clear() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    seen_.clear();
-  }
-  size_t total(uint32_t tag) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return seen_[tag].size();
-  }
-
- private:
-  size_t count_locked(uint32_t tag, uint32_t event) {
-    const std::vector<uint32_t>& seen = seen_[tag];
-    return static_cast<size_t>(std::count(seen.begin(), seen.end(), event));
-  }
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::map<uint32_t, std::vector<uint32_t>> seen_;
-};
-
-Events g_events;
-
-int32_t on_event(uint32_t, uint32_t event, uint32_t tag, uint64_t) {
-  g_events.add(tag, event);
-  return 0;
-}
 
 uint32_t open(const std::string& url, uint32_t tag, uint32_t* handle) {
   IZAV_DASH_PB_OPEN_PARAM_T options{};
   return operation_of<decltype(&IZavDashPb_Ctrl_Open)>(kOpen)(
-      handle, on_event, url.c_str(), tag, &options, IZAV_DASH_PB_MPD_ANCHOR_T{});
+      handle, test::record_event, url.c_str(), tag, &options, IZAV_DASH_PB_MPD_ANCHOR_T{});
 }
 
 size_t thread_count() {
@@ -109,7 +64,7 @@ class LoadedModuleTest : public testing::Test {
  protected:
   void SetUp() override {
     zavpb::test::reset();
-    g_events.clear();
+    test::clear_events();
     loaded_module_table();
     wait_until_serving(origin_);
     threads_before_ = thread_count();
@@ -126,7 +81,7 @@ class LoadedModuleTest : public testing::Test {
     uint32_t handle = 99;
     ASSERT_EQ(open(origin_.url("/missing.mpd"), 99, &handle), kOk);
     EXPECT_EQ(handle, 0u);
-    EXPECT_TRUE(g_events.wait_for(99, IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED));
+    EXPECT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED, 99));
     close(handle);
     EXPECT_EQ(terminate(), kOk);
     EXPECT_TRUE(test::wait_until([&] { return thread_count() == threads_before_; }))
@@ -157,7 +112,7 @@ uint32_t opened(const std::string& url, uint32_t tag) {
 
 uint32_t until_event(const std::string& url, uint32_t tag, uint32_t event) {
   const uint32_t handle = opened(url, tag);
-  EXPECT_TRUE(g_events.wait_for(tag, event)) << "no event " << event;
+  EXPECT_TRUE(test::wait_for_event(event, tag)) << "no event " << event;
   return handle;
 }
 
@@ -195,7 +150,7 @@ const ClosePoint kClosePoints[] = {
        const uint32_t handle =
            until_event(test.serve_number(), tag, IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE);
        EXPECT_EQ(play(handle), kOk);
-       EXPECT_TRUE(g_events.wait_for(tag, IZAV_DASH_PB_CTRL_EVENT_PLAY_DONE));
+       EXPECT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_PLAY_DONE, tag));
        EXPECT_EQ(stop(handle), kOk);
        return handle;
      }},
@@ -243,19 +198,19 @@ TEST_F(LoadedModuleTest, FourPlayRunAtOnceAndClosingOneLeavesTheOthersPlaying) {
     handles.push_back(handle);
   }
   for (uint32_t tag = 1; tag <= names.size(); tag++) {
-    ASSERT_TRUE(g_events.wait_for(tag, IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE)) << tag;
+    ASSERT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE, tag)) << tag;
     ASSERT_EQ(play(handles[tag - 1]), kOk);
   }
   for (uint32_t tag = 1; tag <= names.size(); tag++) {
-    ASSERT_TRUE(g_events.wait_for(tag, IZAV_DASH_PB_CTRL_EVENT_PLAY_DONE)) << tag;
+    ASSERT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_PLAY_DONE, tag)) << tag;
   }
   constexpr uint32_t kClosedTag = 2;
   EXPECT_EQ(stop_and_close(handles[kClosedTag - 1]), kOk);
-  const size_t events_at_close = g_events.total(kClosedTag);
+  const size_t events_at_close = test::count_events_of(kClosedTag);
   for (uint32_t tag = 1; tag <= names.size(); tag++) {
     if (tag == kClosedTag) continue;
-    EXPECT_TRUE(g_events.wait_for(tag, IZAV_DASH_PB_CTRL_EVENT_EOS)) << tag;
-    EXPECT_EQ(g_events.count(tag, IZAV_DASH_PB_CTRL_EVENT_PLAYBACK_ERROR), 0u) << tag;
+    EXPECT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_EOS, tag)) << tag;
+    EXPECT_EQ(test::count_events(IZAV_DASH_PB_CTRL_EVENT_PLAYBACK_ERROR, tag), 0u) << tag;
     for (int number = 1; number <= 4; number++) {
       EXPECT_EQ(origin_.request_count("/" + names[tag - 1] + "/chunk-stream0-0000" +
                                       std::to_string(number) + ".m4s"),
@@ -263,8 +218,8 @@ TEST_F(LoadedModuleTest, FourPlayRunAtOnceAndClosingOneLeavesTheOthersPlaying) {
           << names[tag - 1] << " segment " << number;
     }
   }
-  EXPECT_EQ(g_events.total(kClosedTag), events_at_close) << "events after Close";
-  EXPECT_EQ(g_events.count(kClosedTag, IZAV_DASH_PB_CTRL_EVENT_EOS), 0u);
+  EXPECT_EQ(test::count_events_of(kClosedTag), events_at_close) << "events after Close";
+  EXPECT_EQ(test::count_events(IZAV_DASH_PB_CTRL_EVENT_EOS, kClosedTag), 0u);
   for (uint32_t tag = 1; tag <= names.size(); tag++) {
     if (tag != kClosedTag) {
       EXPECT_EQ(stop_and_close(handles[tag - 1]), kOk);

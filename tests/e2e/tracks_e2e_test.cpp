@@ -11,12 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -24,6 +21,8 @@
 #include <vector>
 
 #include "e2e/e2e_media.h"
+#include "support/heard_events.h"
+#include "support/operation_outputs.h"
 #include "support/origin_server.h"
 #include "support/scratch_root.h"
 #include "support/wait.h"
@@ -46,7 +45,6 @@ constexpr uint32_t kState = IZAV_DASH_PB_ERROR_CODE_STATE;
 constexpr uint32_t kInvalid = IZAV_DASH_PB_ERROR_CODE_INVALID;
 constexpr uint32_t kBadHandle = 7;
 constexpr uint32_t kFreeHandle = 0;
-constexpr std::chrono::seconds kEventLimit{30};
 // Items under which the player stand-in keeps what the preselection calls hand it.
 constexpr uint32_t kAc4AttributeItem = 0x10006;
 constexpr uint32_t kMpeghActionItem = 0x10007;
@@ -58,50 +56,13 @@ constexpr uint32_t kMpeghActionItem = 0x10007;
 uint32_t init() { return SLOT(0, IZavDashPb_Ctrl_Init)(); }
 uint32_t terminate() { return SLOT(1, IZavDashPb_Ctrl_Terminate)(); }
 
-// ---- Application events ---------------------------------------------------------------------
-
-class Events {
- public:
-  void add(uint32_t tag, uint32_t event) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    seen_[tag].push_back(event);
-    changed_.notify_all();
-  }
-  bool wait_for(uint32_t tag, uint32_t event, size_t times = 1) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, kEventLimit, [&] {
-      const std::vector<uint32_t>& seen = seen_[tag];
-      return static_cast<size_t>(std::count(seen.begin(), seen.end(), event)) >= times;
-    });
-  }
-  size_t count(uint32_t tag, uint32_t event) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    const std::vector<uint32_t>& seen = seen_[tag];
-    return static_cast<size_t>(std::count(seen.begin(), seen.end(), event));
-  }
-  void clear() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    seen_.clear();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::map<uint32_t, std::vector<uint32_t>> seen_;
-};
-
-Events g_events;
-
-int32_t on_event(uint32_t, uint32_t event, uint32_t tag, uint64_t) {
-  g_events.add(tag, event);
-  return 0;
-}
+// The subtitle and EME callbacks that the registrations take; nothing is asked of them.
 int32_t on_subtitle(uint32_t, uint32_t, uintptr_t, uintptr_t) { return 0; }
 int32_t on_eme(uint32_t, uint32_t, uint32_t, uintptr_t, uintptr_t) { return 0; }
 
 uint32_t open(const std::string& url, uint32_t tag, uint32_t* handle) {
   IZAV_DASH_PB_OPEN_PARAM_T options{};
-  return SLOT(2, IZavDashPb_Ctrl_Open)(handle, on_event, url.c_str(), tag, &options,
+  return SLOT(2, IZavDashPb_Ctrl_Open)(handle, test::record_event, url.c_str(), tag, &options,
                                        IZAV_DASH_PB_MPD_ANCHOR_T{});
 }
 
@@ -118,24 +79,7 @@ struct SlotCase {
 
 void PrintTo(const SlotCase& c, std::ostream* out) { *out << c.slot << " " << c.name; }
 
-// Outputs large enough for every operation.
-struct Out {
-  uint64_t u64 = 0, second = 0;
-  uint32_t a = 0, b = 0;
-  uint32_t jiffies[4] = {};
-  int32_t signed_word = 0;
-  uint8_t byte = 0;
-  char text[1024] = {};
-  uint8_t media[24] = {};
-  IZAV_DASH_PB_BUFFER_STATUS_T buffer{};
-  IZAV_DASH_PB_VIDEO_INFO_T video{};
-  IZAV_PB_CTRL_AUD_TRACK_INFO_T audio{};
-  IZAV_DASH_PB_LANG_INFO_T language{};
-  IZAV_DASH_PRESELECTION_INFO_T preselection{};
-  IZAV_DASH_PB_RECT_T rectangle{};
-  IZAV_PB_CTRL_ENCRYPT_INFO_T encrypt{};
-};
-Out g_out;
+test::OperationOutputs g_out;
 
 std::string g_open_url;  // a presentation that is never there: the opening fails later
 std::string g_mpd_file;  // an MPD on disk for the parser check
@@ -145,8 +89,8 @@ char g_period_id[] = "p0";
 uint32_t open_case(uint32_t handle) {
   if (handle == kBadHandle) {
     IZAV_DASH_PB_OPEN_PARAM_T options{};
-    return SLOT(2, IZavDashPb_Ctrl_Open)(nullptr, on_event, g_open_url.c_str(), 1, &options,
-                                         IZAV_DASH_PB_MPD_ANCHOR_T{});
+    return SLOT(2, IZavDashPb_Ctrl_Open)(nullptr, test::record_event, g_open_url.c_str(), 1,
+                                         &options, IZAV_DASH_PB_MPD_ANCHOR_T{});
   }
   uint32_t opened = 99;
   const uint32_t result = open(g_open_url, 1, &opened);
@@ -514,7 +458,7 @@ class TrackOperationsTest : public testing::Test {
 
   void SetUp() override {
     zavpb::test::reset();
-    g_events.clear();
+    test::clear_events();
     loaded_module_table();
     wait_until_serving(origin_);
     serve_tracks(origin_);
@@ -522,7 +466,7 @@ class TrackOperationsTest : public testing::Test {
     }
     ASSERT_EQ(init(), kOk);
     ASSERT_EQ(open(origin_.url("/tracks/manifest.mpd"), kTag, &handle_), kOk);
-    ASSERT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE));
+    ASSERT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE, kTag));
   }
   void TearDown() override {
     SLOT(9, IZavDashPb_Ctrl_Stop)(handle_);
@@ -532,7 +476,7 @@ class TrackOperationsTest : public testing::Test {
 
   void play() {
     ASSERT_EQ(SLOT(6, IZAVDashPb_Ctrl_Play)(handle_, 0, 0), kOk);
-    ASSERT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_PLAY_DONE));
+    ASSERT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_PLAY_DONE, kTag));
   }
 
   uint32_t count(uint32_t (*query)(uint32_t, uint32_t*)) const {
@@ -647,7 +591,7 @@ TEST_F(TrackOperationsTest, QueriesBeforePlayAndInTheSecondPeriod) {
   EXPECT_EQ(video_codecs(), "avc1.42c014");
   EXPECT_EQ(period_id(), "p0");
   play();
-  ASSERT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_PERIOD_CHANGED));
+  ASSERT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_PERIOD_CHANGED, kTag));
   EXPECT_TRUE(test::wait_until([&] { return period_id() == "p1"; }));
   expect_the_tracks();
   EXPECT_EQ(current(SLOT(46, IZavDashPb_Ctrl_GetVideoCurIndex)), 0);
@@ -676,7 +620,7 @@ TEST_F(TrackOperationsTest, AVideoTrackChangeFetchesTheOtherSetWithoutAHole) {
   ASSERT_EQ(SLOT(33, IZavDashPb_Ctrl_SetVideoTrack)(handle_, 1, &direct), kOk);
   EXPECT_EQ(direct, 0) << "a change of set is not the back-end's own switch";
   EXPECT_TRUE(test::wait_until([&] { return fetched_from(origin_, "stream2", false); }));
-  EXPECT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_VIDEO_CHANGE_DONE));
+  EXPECT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_VIDEO_CHANGE_DONE, kTag));
   EXPECT_TRUE(
       test::wait_until([&] { return current(SLOT(46, IZavDashPb_Ctrl_GetVideoCurIndex)) == 1; }));
   EXPECT_EQ(video_codecs(), "avc1.42c00d");
@@ -684,8 +628,8 @@ TEST_F(TrackOperationsTest, AVideoTrackChangeFetchesTheOtherSetWithoutAHole) {
   // The track playing chosen again goes to the back-end's switch, which tells it done.
   ASSERT_EQ(SLOT(33, IZavDashPb_Ctrl_SetVideoTrack)(handle_, 1, &direct), kOk);
   EXPECT_EQ(direct, 1);
-  EXPECT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_VIDEO_CHANGE_DONE, 2));
-  ASSERT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_EOS));
+  EXPECT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_VIDEO_CHANGE_DONE, kTag, 2));
+  ASSERT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_EOS, kTag));
   expect_no_hole(origin_, {"stream0", "stream1", "stream2"});
   // The choice holds in the next period.
   std::set<std::string> second_video;
@@ -705,14 +649,14 @@ TEST_F(TrackOperationsTest, AnAudioTrackChangeFetchesTheOtherLanguageWithoutAHol
   ASSERT_EQ(SLOT(13, IZavDashPb_Ctrl_SetAudioTrack)(handle_, 1, &direct), kOk);
   EXPECT_EQ(direct, 0);
   EXPECT_TRUE(test::wait_until([&] { return fetched_from(origin_, "stream4", false); }));
-  EXPECT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_AUDIO_CHANGE_DONE));
+  EXPECT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_AUDIO_CHANGE_DONE, kTag));
   EXPECT_TRUE(
       test::wait_until([&] { return current(SLOT(43, IZavDashPb_Ctrl_GetAudioCurIndex)) == 1; }));
   // Audio off goes to the back-end's switch, which tells it done.
   ASSERT_EQ(SLOT(13, IZavDashPb_Ctrl_SetAudioTrack)(handle_, 255, &direct), kOk);
   EXPECT_EQ(direct, 1);
-  EXPECT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_AUDIO_CHANGE_DONE, 2));
-  ASSERT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_EOS));
+  EXPECT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_AUDIO_CHANGE_DONE, kTag, 2));
+  ASSERT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_EOS, kTag));
   expect_no_hole(origin_, {"stream3", "stream4"});
 }
 
@@ -760,7 +704,7 @@ TEST_F(TrackOperationsTest, AFixedQualityStaysWhileTheServerSlowsDown) {
       }
     }
   }
-  ASSERT_TRUE(g_events.wait_for(kTag, IZAV_DASH_PB_CTRL_EVENT_EOS));
+  ASSERT_TRUE(test::wait_for_event(IZAV_DASH_PB_CTRL_EVENT_EOS, kTag));
   std::vector<std::string> video;
   for (const Fetched& f : media_requests(origin_))
     if (f.stream.rfind("stream", 0) == 0 && f.stream != "stream3" && f.stream != "stream4")

@@ -15,6 +15,7 @@
 
 #include "runtime/memory_accounting.h"
 #include "stress/playback_fixture.h"
+#include "support/heard_events.h"
 
 namespace zavdash::stress {
 namespace {
@@ -43,8 +44,8 @@ class AllocationFailureTest : public PlaybackTest {
     const uint64_t count = counted_allocations();
     stop_failing_allocations();
     ASSERT_EQ(good.result, kOk);
-    ASSERT_TRUE(good.ended && !said_so(good)) << g_events.text();
-    ASSERT_TRUE(tried.unharmed()) << g_events.text();
+    ASSERT_TRUE(good.ended && !said_so(good)) << test::event_text();
+    ASSERT_TRUE(tried.unharmed()) << test::event_text();
     tried.finish();
     ASSERT_GT(count, 0u);
     RecordProperty("allocations", std::to_string(count));
@@ -55,10 +56,11 @@ class AllocationFailureTest : public PlaybackTest {
       const bool failed = counted_allocations() >= failing;
       stop_failing_allocations();
       EXPECT_TRUE(outcome.ended) << "allocation " << failing << ": no end; events "
-                                 << g_events.text();
+                                 << test::event_text();
       if (failed && !said_so(outcome)) {
-        EXPECT_TRUE(tried.unharmed()) << "allocation " << failing << " of " << count
-                                      << " failed unheard and harmed; events " << g_events.text();
+        EXPECT_TRUE(tried.unharmed())
+            << "allocation " << failing << " of " << count << " failed unheard and harmed; events "
+            << test::event_text();
       }
       tried.finish();
       expect_a_playback_works();

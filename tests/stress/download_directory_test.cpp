@@ -14,6 +14,7 @@
 #include "e2e/e2e_media.h"
 #include "runtime/paths.h"
 #include "stress/playback_fixture.h"
+#include "support/heard_events.h"
 
 namespace zavdash::stress {
 namespace {
@@ -82,7 +83,7 @@ TEST_P(DownloadDirectoryTest, OpenFails) {
   undo();
   EXPECT_EQ(outcome.result, kOk);
   EXPECT_EQ(outcome.event, static_cast<uint32_t>(IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED))
-      << g_events.text();
+      << test::event_text();
   release_playback();
   expect_a_playback_works();
 }
@@ -94,7 +95,7 @@ TEST_P(DownloadDirectoryTest, RefreshFails) {
   const Outcome outcome = refresh_of(handle_);
   undo();
   EXPECT_EQ(outcome.event, static_cast<uint32_t>(IZAV_DASH_PB_CTRL_EVENT_MPD_DOWNLOAD_ERROR))
-      << g_events.text();
+      << test::event_text();
   uint32_t status = 0;
   EXPECT_EQ(IZavDashPb_Ctrl_GetPlaybackState(handle_, &status), kOk);
   release_playback();

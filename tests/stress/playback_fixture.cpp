@@ -2,11 +2,11 @@
 
 #include <ctime>
 #include <filesystem>
-#include <sstream>
 
 #include "dash_ctrl/controller_lock.h"
 #include "dash_ctrl/controller_state.h"
 #include "e2e/e2e_media.h"
+#include "support/heard_events.h"
 #include "zavdrm_test.h"
 #include "zavpb_test.h"
 #include "zavpb_tools.h"
@@ -15,13 +15,7 @@ namespace zavdash::stress {
 namespace {
 
 constexpr uint32_t kTag = 1;  // Open refuses a tag of 0
-constexpr std::chrono::seconds kEventLimit{30};
 constexpr long kHttpOk = 200;
-
-int32_t on_event(uint32_t, uint32_t event, uint32_t, uint64_t) {
-  g_events.add(event);
-  return 0;
-}
 
 // A minute before now, as an MPD writes a date-time.
 std::string a_minute_ago_utc() {
@@ -41,39 +35,10 @@ const std::set<uint32_t> kFailureEvents = {
     IZAV_DASH_PB_CTRL_EVENT_DRM_ERROR,      IZAV_DASH_PB_CTRL_EVENT_MPD_DOWNLOAD_ERROR,
     IZAV_DASH_PB_CTRL_EVENT_EMPTY_MPD,      IZAV_DASH_PB_CTRL_EVENT_STOP_FAILED};
 
-Events g_events;
-
-void Events::add(uint32_t event) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  seen_.push_back(event);
-  changed_.notify_all();
-}
-
-void Events::clear() {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  seen_.clear();
-}
-
-uint32_t Events::wait_for_outcome(uint32_t success) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  uint32_t outcome = 0;
-  changed_.wait_for(lock, kEventLimit, [&] {
-    for (const uint32_t event : seen_) {
-      if (event == success || kFailureEvents.count(event) != 0) {
-        outcome = event;
-        return true;
-      }
-    }
-    return false;
-  });
-  return outcome;
-}
-
-std::string Events::text() {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  std::ostringstream out;
-  for (const uint32_t event : seen_) out << event << ' ';
-  return out.str();
+uint32_t wait_for_outcome(uint32_t success) {
+  std::set<uint32_t> outcomes = kFailureEvents;
+  outcomes.insert(success);
+  return test::wait_for_first_of(outcomes);
 }
 
 bool said_so(const Outcome& outcome) {
@@ -133,17 +98,17 @@ std::string PlaybackTest::live_url() const { return origin_.url("/live.mpd"); }
 
 uint32_t PlaybackTest::open(const std::string& url, uint32_t* handle) {
   IZAV_DASH_PB_OPEN_PARAM_T options{};
-  return IZavDashPb_Ctrl_Open(handle, on_event, url.c_str(), kTag, &options,
+  return IZavDashPb_Ctrl_Open(handle, test::record_event, url.c_str(), kTag, &options,
                               IZAV_DASH_PB_MPD_ANCHOR_T{});
 }
 
 uint32_t PlaybackTest::opened(const std::string& url) {
-  g_events.clear();
+  test::clear_events();
   uint32_t handle = kNoHandle;
   EXPECT_EQ(open(url, &handle), kOk);
-  EXPECT_EQ(g_events.wait_for_outcome(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE),
+  EXPECT_EQ(wait_for_outcome(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE),
             static_cast<uint32_t>(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE))
-      << g_events.text();
+      << test::event_text();
   return handle;
 }
 
@@ -154,7 +119,7 @@ void PlaybackTest::release(uint32_t handle) {
 }
 
 bool PlaybackTest::plays_to_the_end(uint32_t handle) {
-  g_events.clear();
+  test::clear_events();
   media_downloads_ = 0;
   const Outcome outcome = awaited(IZAVDashPb_Ctrl_Play(handle, 0, 0), IZAV_DASH_PB_CTRL_EVENT_EOS);
   return outcome.event == IZAV_DASH_PB_CTRL_EVENT_EOS && media_downloads_ == whole_play_downloads_;
@@ -162,12 +127,12 @@ bool PlaybackTest::plays_to_the_end(uint32_t handle) {
 
 void PlaybackTest::expect_a_playback_works() {
   const uint32_t handle = opened(static_url());
-  EXPECT_TRUE(plays_to_the_end(handle)) << g_events.text();
+  EXPECT_TRUE(plays_to_the_end(handle)) << test::event_text();
   release(handle);
 }
 
 Outcome PlaybackTest::open_of(const std::string& url) {
-  g_events.clear();
+  test::clear_events();
   handle_ = kNoHandle;
   const Outcome outcome = awaited(open(url, &handle_), IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE);
   if (outcome.result != kOk) handle_ = kNoHandle;
@@ -181,13 +146,13 @@ Outcome PlaybackTest::awaited(uint32_t result, uint32_t success) {
     outcome.ended = true;
     return outcome;
   }
-  outcome.event = g_events.wait_for_outcome(success);
+  outcome.event = wait_for_outcome(success);
   outcome.ended = outcome.event != 0;
   return outcome;
 }
 
 Outcome PlaybackTest::refresh_of(uint32_t handle) {
-  g_events.clear();
+  test::clear_events();
   ask_for_refresh(handle);
   return awaited(kOk, IZAV_DASH_PB_CTRL_EVENT_MPD_UPDATED);
 }
@@ -199,7 +164,7 @@ bool PlaybackTest::refreshes(uint32_t handle) {
 
 void PlaybackTest::open_playback(const std::string& url) {
   handle_ = opened(url);
-  g_events.clear();
+  test::clear_events();
 }
 
 void PlaybackTest::release_playback() {

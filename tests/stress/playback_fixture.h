@@ -5,13 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "support/origin_server.h"
 #include "zavdash/app_events.h"
@@ -25,22 +21,9 @@ inline constexpr uint32_t kNoHandle = IZAV_DASH_PB_HANDLE_COUNT;
 // The events that tell the application that something it asked for did not happen.
 extern const std::set<uint32_t> kFailureEvents;
 
-// Every application event since the last clear, in order.
-class Events {
- public:
-  void add(uint32_t event);
-  void clear();
-  // The first of `success` or of the failure events, once it arrived; 0 after a generous limit.
-  uint32_t wait_for_outcome(uint32_t success);
-  std::string text();
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<uint32_t> seen_;
-};
-
-extern Events g_events;
+// The first of `success` or of the failure events heard, once one has come; 0 after a generous
+// limit.
+uint32_t wait_for_outcome(uint32_t success);
 
 // How an operation ended.
 struct Outcome {

@@ -77,7 +77,7 @@ TEST_F(EventStreamsTest, AnnouncesTheMpdEventStreamOnceAndWithdrawsItWithThePeri
   EXPECT_EQ(mpd_events(), kEventStreamsAllowed);
   EXPECT_EQ(mpd_events(), kEventStreamsAllowed);
   ASSERT_EQ(heard_events(), std::vector<uint32_t>{IZAV_DASH_PB_CTRL_EVENT_TEXTTRACK_ADD});
-  EXPECT_EQ(g_heard[0].second, address(&playback().mpd_texttrack));
+  EXPECT_EQ(heard()[0].second, address(&playback().mpd_texttrack));
   EXPECT_STREQ(playback().mpd_texttrack.DispatchType, "urn:example:events 1");
   EXPECT_EQ(playback().mpd_texttrack.kind, kEventTextTrackKind);
   EXPECT_EQ(playback().mpd_texttrack.Mode, kEventTextTrackMode);
@@ -85,7 +85,7 @@ TEST_F(EventStreamsTest, AnnouncesTheMpdEventStreamOnceAndWithdrawsItWithThePeri
   EXPECT_EQ(mpd_events_of_period(1), kEventStreamsAllowed);
   ASSERT_EQ(heard_events(), (std::vector<uint32_t>{IZAV_DASH_PB_CTRL_EVENT_TEXTTRACK_ADD,
                                                    IZAV_DASH_PB_CTRL_EVENT_TEXTTRACK_REMOVE}));
-  EXPECT_EQ(g_heard[1].second, address(&playback().mpd_texttrack));
+  EXPECT_EQ(heard()[1].second, address(&playback().mpd_texttrack));
   EXPECT_EQ(playback().mpd_event_flag, 0);
   EXPECT_STREQ(playback().mpd_texttrack.DispatchType, "");
 }
@@ -167,7 +167,7 @@ TEST_F(EventStreamsTest, ParentalRatingIsDecidedByAgeAndRegionAndFailsClosed) {
     EXPECT_EQ(info.parental_denied, c.allowed ? 0 : 1);
     EXPECT_EQ(info.rating.rating_age, static_cast<uint32_t>(c.rating_age));
   }
-  EXPECT_TRUE(g_heard.empty()) << "a rating stream is no text track";
+  EXPECT_TRUE(heard().empty()) << "a rating stream is no text track";
 }
 
 TEST_F(EventStreamsTest, ARatingDoesNotSurviveIntoAnUnratedPeriod) {

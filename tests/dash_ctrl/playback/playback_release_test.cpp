@@ -5,16 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
+#include <chrono>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "dash_ctrl/controller_lock.h"
 #include "dash_ctrl/controller_state.h"
 #include "dash_ctrl/playback/release.h"
 #include "mpd_fetcher/fetcher.h"
 #include "runtime/allocator.h"
+#include "support/heard_events.h"
 #include "support/origin_server.h"
 #include "zavdash/app_events.h"
 #include "zavdash/dash_module.h"
@@ -28,27 +28,15 @@ constexpr uint32_t kTag = 7;
 constexpr uint32_t kNoHandle = 0xFFFFFFFFu;
 // Nothing answers on this port, so an opening stays with the control thread or fails there.
 constexpr char kDeadUrl[] = "http://127.0.0.1:9/none.mpd";
+constexpr std::chrono::seconds kHeldBack{120};  // longer than any test; the server's end ends it
 
-std::mutex g_events_lock;
-std::vector<uint32_t> g_events;
 std::atomic<uint32_t> g_close_from_callback{kNoHandle};
 std::atomic<uint32_t> g_close_result{kNoHandle};
 
-int32_t record_event(uint32_t handle, uint32_t event, uint32_t, uint64_t) {
-  {
-    const std::lock_guard<std::mutex> lock(g_events_lock);
-    g_events.push_back(event);
-  }
-  if (event == IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE && g_close_from_callback == handle)
-    g_close_result = IZavDashPb_Ctrl_Close(handle);
-  return 0;
-}
-
-bool heard(uint32_t event) {
-  const std::lock_guard<std::mutex> lock(g_events_lock);
-  for (uint32_t seen : g_events)
-    if (seen == event) return true;
-  return false;
+// A handle's open-done event closes it from inside the callback, when the test asks for that.
+void close_from_open_done(const zavdash::test::HeardEvent& event) {
+  if (event.code == IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE && g_close_from_callback == event.handle)
+    g_close_result = IZavDashPb_Ctrl_Close(event.handle);
 }
 
 std::string static_mpd() {
@@ -69,15 +57,14 @@ class PlaybackRelease : public ::testing::Test {
     zavpb::test::reset();
     zavdrm_test_reset();
     zavpb::test::set_lock_probe(&zavdash::controller_held_by_this_thread);
-    {
-      const std::lock_guard<std::mutex> lock(g_events_lock);
-      g_events.clear();
-    }
+    zavdash::test::clear_events();
+    zavdash::test::on_each_event(close_from_open_done);
     g_close_from_callback = kNoHandle;
     g_close_result = kNoHandle;
     ASSERT_EQ(IZavDashPb_Ctrl_Init(), IZAV_DASH_PB_ERROR_CODE_OK);
   }
   void TearDown() override {
+    zavdash::test::on_each_event({});
     zavpb::test::reset();
     for (uint32_t handle = 0; handle < IZAV_DASH_PB_HANDLE_COUNT; ++handle) {
       IZavDashPb_Ctrl_Stop(handle);
@@ -91,7 +78,8 @@ class PlaybackRelease : public ::testing::Test {
                        const IZAV_DASH_PB_OPEN_PARAM_T* options = nullptr,
                        uint32_t* handle_out = nullptr) {
     uint32_t handle = 0;
-    const uint32_t result = IZavDashPb_Ctrl_Open(&handle, record_event, url, kTag, options, {});
+    const uint32_t result =
+        IZavDashPb_Ctrl_Open(&handle, zavdash::test::record_event, url, kTag, options, {});
     if (handle_out != nullptr) *handle_out = handle;
     return result;
   }
@@ -110,7 +98,7 @@ class PlaybackRelease : public ::testing::Test {
     playback.hanle_status = status;
     playback.pbHandle = player;
     playback.pb_tag = handle;
-    playback.notify_cb = record_event;
+    playback.notify_cb = zavdash::test::record_event;
     playback.tag = kTag;
   }
   static dash_ctrl_handle& record(uint32_t handle) { return g_dash_ctrl.handles[handle]; }
@@ -216,7 +204,7 @@ TEST_F(PlaybackRelease, ARefusedRegistrationForgetsTheSlotsCookie) {
   set_status(2, zavdash::kStatusOpenDone, open_player());
   zavpb::test::refuse_call("RegSpCallback", -1, false);
   EXPECT_EQ(IZavDashPb_Ctrl_RegisterSubtitleCB(2, 0, nullptr), IZAV_DASH_PB_ERROR_CODE_OK);
-  EXPECT_TRUE(heard(IZAV_DASH_PB_CTRL_EVENT_FATAL_ERROR));
+  EXPECT_NE(zavdash::test::count_events(IZAV_DASH_PB_CTRL_EVENT_FATAL_ERROR), 0u);
   EXPECT_TRUE(slot_free(2));
   cookie = nullptr;
   EXPECT_EQ(mpd_fetcher_get_cookie(2, &cookie), 0);
@@ -225,7 +213,14 @@ TEST_F(PlaybackRelease, ARefusedRegistrationForgetsTheSlotsCookie) {
 }
 
 TEST_F(PlaybackRelease, WithEveryHandleTakenOpenAnswersNoHandleWhateverItWasGiven) {
-  for (int count = 0; count < IZAV_DASH_PB_HANDLE_COUNT; ++count) ASSERT_EQ(open(), 0u);
+  // Openings held at their MPD keep every handle taken; one that failed would give its slot back.
+  zavdash::test::OriginServer origin;
+  zavdash::test::ScriptedAnswer held;
+  held.delay = kHeldBack;
+  origin.serve("/held.mpd", held);
+  const std::string held_url = origin.url("/held.mpd");
+  for (int count = 0; count < IZAV_DASH_PB_HANDLE_COUNT; ++count)
+    ASSERT_EQ(open(held_url.c_str()), 0u);
   const std::string long_url(1024, 'a');
   char broken_agent[] = "abc\r\nX-Injected: 1";
   IZAV_DASH_PB_OPEN_PARAM_T agent{};

@@ -59,7 +59,7 @@ TEST_P(BitrateChangeRatingTest, ARefusedRatingIsHeardBeforeThePlaybackIsReleased
   build(rated_presentation(c.rating_age));
   playback().parental_age = c.open_age;
   handle_bitrate_change_message(kPlaybackHandle);
-  EXPECT_EQ(g_heard, c.heard);
+  EXPECT_EQ(heard(), c.heard);
   const ControllerLock lock("test");
   EXPECT_EQ(playback().hanle_used, c.used_after);
 }

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "dash_ctrl/controller_state.h"
 #include "dash_ctrl/playback/release.h"
 #include "runtime/message_queue.h"
+#include "support/heard_events.h"
 #include "support/wait.h"
 #include "zavdash/app_events.h"
 #include "zavpb_ctrl.h"
@@ -28,25 +28,10 @@
 namespace zavdash {
 namespace {
 
-struct Event {
-  uint32_t handle;
-  uint32_t code;
-  uint64_t datum;
-};
-
-std::mutex g_events_lock;
-std::vector<Event> g_events;
-
-int32_t record_event(uint32_t handle, uint32_t event, uint32_t /*tag*/, uint64_t datum) {
-  const std::lock_guard<std::mutex> lock(g_events_lock);
-  g_events.push_back({handle, event, datum});
-  return 0;
-}
-
-std::vector<Event> events() {
-  const std::lock_guard<std::mutex> lock(g_events_lock);
-  return g_events;
-}
+using test::clear_events;
+using test::events;
+using test::HeardEvent;
+using test::record_event;
 
 void post(int32_t id, uint32_t handle) {
   const IZavDashPb_MSG_T message{id, handle};
@@ -58,7 +43,7 @@ class ControlThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::memset(&g_dash_ctrl, 0, sizeof(g_dash_ctrl));
-    g_events.clear();
+    clear_events();
     ASSERT_EQ(IZavDashPb_MSG_Init(), 0);
     ASSERT_EQ(sem_init(&g_dash_ctrl.ctrl_sem, 0, 0), 0);
     ASSERT_EQ(IZavPb_Ctrl_Init(), 0);
@@ -95,14 +80,12 @@ class ControlThreadTest : public ::testing::Test {
     IZavDashPb_MSG_Terminate();
   }
 
-  // Waits until the restore message posted after earlier ones has been answered: every message
-  // posted before it has been handled.
   // Every message posted before has been handled once handle 0's restore event has arrived;
   // other handles' restore events do not count.
   void drain() {
     post(DASH_CTRL_RESTORE_STATE_MSG, 0);
     ASSERT_TRUE(test::wait_until([] {
-      for (const Event& event : events())
+      for (const HeardEvent& event : events())
         if (event.handle == 0 && event.code == IZAV_DASH_PB_CTRL_EVENT_TOTAL_TIME) return true;
       return false;
     }));
@@ -121,16 +104,11 @@ class ControlThreadTest : public ::testing::Test {
 
   std::vector<uint32_t> codes_before_drain(uint32_t handle = 0) {
     std::vector<uint32_t> codes;
-    for (const Event& event : events()) {
+    for (const HeardEvent& event : events()) {
       if (event.handle == 0 && event.code == IZAV_DASH_PB_CTRL_EVENT_TOTAL_TIME) break;
       if (event.handle == handle) codes.push_back(event.code);
     }
     return codes;
-  }
-
-  static void clear_events() {
-    const std::lock_guard<std::mutex> lock(g_events_lock);
-    g_events.clear();
   }
 
   pthread_t thread_{};

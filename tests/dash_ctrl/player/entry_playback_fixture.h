@@ -1,6 +1,6 @@
 // A playing playback as the back-end's callbacks find it: the controller state of one handle
 // filled as the open flow leaves it, its table built by the real builder from MPD text, the
-// message queue running, and an application callback that records what it hears.
+// message queue running, and the application's events heard.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +20,8 @@
 #include "mpd_builder/parser_glue.h"
 #include "mpd_parser/parsed_mpd.h"
 #include "runtime/message_queue.h"
+#include "support/heard_events.h"
+#include "support/queued_messages.h"
 
 namespace zavdash::test {
 
@@ -27,17 +29,10 @@ inline constexpr uint32_t kPlaybackHandle = 2;
 inline constexpr uint32_t kPlayer = 77;
 inline constexpr char kMpdUrl[] = "http://origin.test/a/b/manifest.mpd";
 
-inline std::vector<std::pair<uint32_t, uint64_t>> g_heard;
-
-inline int32_t record_event(uint32_t, uint32_t event, uint32_t, uint64_t datum) {
-  g_heard.emplace_back(event, datum);
-  return 0;
-}
-
 class PlaybackFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_heard.clear();
+    clear_events();
     ASSERT_EQ(IZavDashPb_MSG_Init(), 0);
     std::memset(&g_dash_ctrl.handles[kPlaybackHandle], 0, sizeof(dash_ctrl_handle));
     std::memset(&g_dash_live_update[kPlaybackHandle], 0, sizeof(IZAV_DASH_PB_LIVE_UPDATE_T));
@@ -76,23 +71,12 @@ class PlaybackFixture : public ::testing::Test {
     ASSERT_EQ(IZavDashPb_Table_build(kPlaybackHandle, path.data()), 0u);
   }
 
-  // The ids of the messages queued so far, oldest first. A marker message ends the reading, so
-  // that nothing blocks.
-  static std::vector<int32_t> queued_messages() {
-    constexpr int32_t kMarker = 0x7fff;
-    const IZavDashPb_MSG_T marker{kMarker, 0};
-    IZavDashPb_MSGSND(0, &marker);
-    std::vector<int32_t> ids;
-    for (IZavDashPb_MSG_T message{};
-         IZavDashPb_MSGRCV(0, &message, 0) == 0 && message.msgtype != kMarker;)
-      ids.push_back(message.msgtype);
-    return ids;
-  }
-
-  std::vector<uint32_t> heard_events() const {
-    std::vector<uint32_t> events;
-    for (const auto& heard : g_heard) events.push_back(heard.first);
-    return events;
+  static std::vector<uint32_t> heard_events() { return event_codes(); }
+  // The code and datum of each event heard.
+  static std::vector<std::pair<uint32_t, uint64_t>> heard() {
+    std::vector<std::pair<uint32_t, uint64_t>> heard;
+    for (const HeardEvent& event : events()) heard.emplace_back(event.code, event.datum);
+    return heard;
   }
 };
 

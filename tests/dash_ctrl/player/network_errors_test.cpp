@@ -51,7 +51,7 @@ TEST_F(NetworkErrorTest, GivingUpOnAnInitialisationSegmentTellsTheApplication) {
                         {1500, "http://origin.test/a/b/v_3.m4s", false}};
   for (const Case& c : cases) {
     playback().download_error = 0;
-    g_heard.clear();
+    clear_events();
     EXPECT_EQ(fail(c.code, IZAV_PB_CTRL_STREAM_VIDEO, c.url), 0);
     EXPECT_EQ(playback().download_error, 1) << c.code;
     EXPECT_EQ(queued_messages(), std::vector<int32_t>{DASH_CTRL_LIVE_PLAY_REPORT_ERROR_MSG});

@@ -3,15 +3,14 @@
 // parses the file again.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <set>
 #include <string>
 
 #include "dash_ctrl/controller_lock.h"
 #include "mpd_builder/parser_glue.h"
 #include "mpd_parser/mpd_parser.h"
+#include "support/heard_events.h"
 #include "support/origin_server.h"
 #include "zavdash/app_events.h"
 #include "zavdash/dash_module.h"
@@ -21,27 +20,10 @@
 namespace {
 
 constexpr uint32_t kTag = 5;
-constexpr std::chrono::seconds kEventLimit{30};
-
-std::mutex g_events_lock;
-std::condition_variable g_event_heard;
-uint32_t g_outcome = 0;  // the open-done or open-failed event, once heard
-
-int32_t record_event(uint32_t, uint32_t event, uint32_t, uint64_t) {
-  if (event != IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE && event != IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED &&
-      event != IZAV_DASH_PB_CTRL_EVENT_PLAYBACK_ERROR)
-    return 0;
-  const std::lock_guard<std::mutex> lock(g_events_lock);
-  if (g_outcome == 0) g_outcome = event;
-  g_event_heard.notify_all();
-  return 0;
-}
-
-uint32_t wait_for_outcome() {
-  std::unique_lock<std::mutex> lock(g_events_lock);
-  g_event_heard.wait_for(lock, kEventLimit, [] { return g_outcome != 0; });
-  return g_outcome;
-}
+// The opening's outcome, or a playback error that ends it.
+const std::set<uint32_t> kOutcomes = {IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE,
+                                      IZAV_DASH_PB_CTRL_EVENT_OPEN_FAILED,
+                                      IZAV_DASH_PB_CTRL_EVENT_PLAYBACK_ERROR};
 
 // Static, one video and one audio set, no xlink anywhere.
 std::string plain_mpd() {
@@ -70,11 +52,13 @@ TEST(OpenParseCount, AnMpdWithoutXlinkIsParsedOnceUpToOpenDone) {
 
   uint32_t handle = IZAV_DASH_PB_HANDLE_COUNT;
   IZAV_DASH_PB_OPEN_PARAM_T options{};
-  ASSERT_EQ(IZavDashPb_Ctrl_Open(&handle, record_event, origin.url("/manifest.mpd").c_str(), kTag,
-                                 &options, IZAV_DASH_PB_MPD_ANCHOR_T{}),
+  ASSERT_EQ(IZavDashPb_Ctrl_Open(&handle, zavdash::test::record_event,
+                                 origin.url("/manifest.mpd").c_str(), kTag, &options,
+                                 IZAV_DASH_PB_MPD_ANCHOR_T{}),
             IZAV_DASH_PB_ERROR_CODE_OK);
   ASSERT_LT(handle, static_cast<uint32_t>(IZAV_DASH_PB_HANDLE_COUNT));
-  EXPECT_EQ(wait_for_outcome(), static_cast<uint32_t>(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE));
+  EXPECT_EQ(zavdash::test::wait_for_first_of(kOutcomes),
+            static_cast<uint32_t>(IZAV_DASH_PB_CTRL_EVENT_OPEN_DONE));
   {
     const zavdash::ControllerLock lock("test");
     const MPDParser* instance = g_parser_inst[handle];

@@ -1,6 +1,7 @@
 #include "dash_ctrl/player/player_events.h"
 
 #include <cstring>
+#include <vector>
 
 #include "dash_ctrl/playback/release.h"
 #include "entry_playback_fixture.h"
@@ -169,27 +170,24 @@ struct SeenInCallback {
   uint8_t seeking;
   bool back_end_thread;
 };
-std::vector<SeenInCallback> g_seen;
-
-int32_t note_what_is_seen(uint32_t handle, uint32_t event, uint32_t, uint64_t) {
-  g_seen.push_back(
-      {event, g_dash_ctrl.handles[handle].is_seeking, zavdash::in_back_end_callback()});
-  return 0;
-}
 
 // A seek still running at the end counts as done before the application hears of it, and the
 // application's callback runs as part of the back-end's, so that a close from it is not done in
 // place.
 TEST_F(PlayerEventTest, EndDuringASeekEndsTheSeekFirst) {
-  g_seen.clear();
-  playback().notify_cb = note_what_is_seen;
+  std::vector<SeenInCallback> seen;
+  on_each_event([&seen](const HeardEvent& event) {
+    seen.push_back({event.code, g_dash_ctrl.handles[event.handle].is_seeking,
+                    zavdash::in_back_end_callback()});
+  });
   playback().is_seeking = 1;
   EXPECT_EQ(report(IZAV_PB_CTRL_EVENT_EOS, 0), 0);
-  ASSERT_EQ(g_seen.size(), 2u);
-  EXPECT_EQ(g_seen[0].event, IZAV_DASH_PB_CTRL_EVENT_SEEK_DONE);
-  EXPECT_EQ(g_seen[0].seeking, 0);
-  EXPECT_EQ(g_seen[1].event, IZAV_DASH_PB_CTRL_EVENT_EOS);
-  EXPECT_TRUE(g_seen[0].back_end_thread && g_seen[1].back_end_thread);
+  on_each_event({});
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].event, IZAV_DASH_PB_CTRL_EVENT_SEEK_DONE);
+  EXPECT_EQ(seen[0].seeking, 0);
+  EXPECT_EQ(seen[1].event, IZAV_DASH_PB_CTRL_EVENT_EOS);
+  EXPECT_TRUE(seen[0].back_end_thread && seen[1].back_end_thread);
   EXPECT_FALSE(zavdash::in_back_end_callback());
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "dash_ctrl/controller_state.h"
+#include "support/operation_outputs.h"
 #include "zavdash/dash_module.h"
 
 namespace zavdash::test {
@@ -15,20 +16,7 @@ constexpr uint32_t kBadHandle = 7;
 constexpr uint32_t kFreeHandle = 0;
 constexpr int64_t kNoOutput = -1;  // the operation has no output to leave out
 
-// Outputs large enough for every operation.
-struct Outputs {
-  uint64_t u64 = 0;
-  uint32_t a = 0, b = 0;
-  int32_t signed_word = 0;
-  uint8_t byte = 0;
-  char text[1024] = {};
-  uint8_t media[24] = {};
-  IZAV_DASH_PB_BUFFER_STATUS_T buffer{};
-  IZAV_DASH_PB_VIDEO_INFO_T video{};
-  IZAV_PB_CTRL_AUD_TRACK_INFO_T audio{};
-  IZAV_DASH_PB_LANG_INFO_T language{};
-  IZAV_DASH_PRESELECTION_INFO_T preselection{};
-};
+using Outputs = OperationOutputs;
 
 // `call` gets the outputs, or null for the one that the case leaves out.
 struct Case {

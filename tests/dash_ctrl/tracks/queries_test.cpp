@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "runtime/allocator.h"
+#include "support/queued_messages.h"
 #include "tracks_fixture.h"
 
 namespace zavdash::test {
@@ -173,18 +174,6 @@ TEST_F(TracksTest, EncryptionReportsTheModeHandedOver) {
   playback().hanle_status = kStatusOpening;
   EXPECT_EQ(IZavDashPb_Ctrl_GetEncryptInfo(kPlaybackHandle, &encrypted, &mode), 3u);
   EXPECT_EQ(mode, 0u);
-}
-
-// The ids of the messages queued so far; a marker ends the reading, so that nothing blocks.
-std::vector<int32_t> queued_messages() {
-  constexpr int32_t kMarker = 0x7fff;
-  const IZavDashPb_MSG_T marker{kMarker, 0};
-  IZavDashPb_MSGSND(0, &marker);
-  std::vector<int32_t> ids;
-  for (IZavDashPb_MSG_T message{};
-       IZavDashPb_MSGRCV(0, &message, 0) == 0 && message.msgtype != kMarker;)
-    ids.push_back(message.msgtype);
-  return ids;
 }
 
 TEST_F(TracksTest, PositionAddsTheOffsetsAndAskedForTheSeekRangeOnce) {
