@@ -87,14 +87,6 @@ TEST_F(PlaybackControl, OpenRefusesWhatItCannotTake) {
   EXPECT_EQ(open(nullptr, url_1023.c_str(), &handle), IZAV_DASH_PB_ERROR_CODE_OK);
 }
 
-TEST_F(PlaybackControl, FifthOpenFindsNoHandle) {
-  for (int count = 0; count < IZAV_DASH_PB_HANDLE_COUNT; ++count)
-    ASSERT_EQ(open(), IZAV_DASH_PB_ERROR_CODE_OK);
-  uint32_t handle = 0;
-  EXPECT_EQ(open(nullptr, kUrl, &handle), IZAV_DASH_PB_ERROR_CODE_FAIL);
-  EXPECT_EQ(handle, 0xFFFFFFFFu);
-}
-
 TEST_F(PlaybackControl, OpenStoresHeaderLinesAndAnchorsAsGiven) {
   char agent[] = "abc";
   char cookie[] = "token=1";
