@@ -63,7 +63,8 @@ const IZAV_DASH_MPD_T* queried_presentation(const char* function, uint32_t handl
     DASH_LOG_ERROR_AS(function, "peroid is null");
     presentation = nullptr;
   }
-  if (presentation == nullptr && result == kQueryNone) DASH_LOG_MAIN_AS(function, query.fail_line);
+  if (presentation == nullptr && result == kQueryNone)
+    DASH_LOG_MAIN_AS(function, "%s", query.fail_line);
   return presentation;
 }
 
