@@ -253,7 +253,6 @@ int32_t Player::dash_set(uint32_t code) {
   constexpr uint32_t kVideoSelectionChanged = 1;
   constexpr uint32_t kAudioSelectionChanged = 2;
   const std::lock_guard<std::mutex> lock(mutex_);
-  last_dash_code_ = code;
   if (code == kPushDownBufferedData) released_ = true;
   if (code == kVideoSelectionChanged) expect_change(streams_[0]);
   // The audio stream takes a new selection at its next segment, which it reports as its switch

@@ -208,7 +208,6 @@ class Player {
   std::array<Stream, kStreamCount> streams_;
   std::map<uint32_t, std::vector<uint8_t>> settings_;
   std::array<uint16_t, kStreamCount> tracks_{};
-  uint32_t last_dash_code_ = 0;
 
   std::deque<QueuedEvent> events_;
   int running_callbacks_ = 0;

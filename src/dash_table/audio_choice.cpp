@@ -7,6 +7,7 @@
 #include "dash_table/table.h"
 #include "dash_table/track_index.h"
 #include "dash_table/track_queries.h"
+#include "dash_table/track_roles.h"
 #include "runtime/bounded_copy.h"
 #include "runtime/log.h"
 
@@ -26,8 +27,8 @@ uint32_t audio_set_score(const IZAV_DASH_ADAPTATIONSET_T& set, int32_t index, co
                      set.pu1Lang);
     if (language_matches(set.pu1Lang, code)) score += kLanguageMatchScore;
   }
-  const bool hearing = hearImpaired != 0 && (set.u8RoleFlags & kRoleBitHardOfHearing) != 0;
-  const bool sight = sightImpaired != 0 && (set.u8RoleFlags & kRoleBitVisuallyImpaired) != 0;
+  const bool hearing = hearImpaired != 0 && (set.u8RoleFlags & DASH_ROLE_BIT_HARD_OF_HEARING) != 0;
+  const bool sight = sightImpaired != 0 && (set.u8RoleFlags & DASH_ROLE_BIT_VISUALLY_IMPAIRED) != 0;
   if (hearing || sight) score += kAccessibilityMatchScore;
   score += role_bits_score(set.u8RoleFlags);
   return score + set.u4SelectionPriority;

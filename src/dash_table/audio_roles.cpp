@@ -14,11 +14,11 @@ struct RoleRow {
 };
 
 constexpr RoleRow kRoles[] = {
-    {"main", kRoleTypeMain, kRoleBitMain, 100},
-    {"alternate", kRoleTypeAlternate, kRoleBitAlternate, 99},
-    {"supplementary", kRoleTypeSupplementary, kRoleBitSupplementary, 98},
-    {"commentary", kRoleTypeCommentary, kRoleBitCommentary, 97},
-    {"dub", kRoleTypeDub, kRoleBitDub, 96},
+    {"main", kRoleTypeMain, DASH_ROLE_BIT_MAIN, 100},
+    {"alternate", kRoleTypeAlternate, DASH_ROLE_BIT_ALTERNATE, 99},
+    {"supplementary", kRoleTypeSupplementary, DASH_ROLE_BIT_SUPPLEMENTARY, 98},
+    {"commentary", kRoleTypeCommentary, DASH_ROLE_BIT_COMMENTARY, 97},
+    {"dub", kRoleTypeDub, DASH_ROLE_BIT_DUB, 96},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "dash_table/track_roles.h"
 #include "runtime/export.h"
 
 namespace zavdash {
@@ -16,18 +17,6 @@ enum RoleType : uint32_t {
   kRoleTypeCommentary = 4,
   kRoleTypeDub = 5,
 };
-
-// Role and accessibility bits of an adaptation set's u8RoleFlags.
-inline constexpr uint64_t kRoleBitCaption = 0x1;
-inline constexpr uint64_t kRoleBitSubtitle = 0x2;
-inline constexpr uint64_t kRoleBitMain = 0x4;
-inline constexpr uint64_t kRoleBitAlternate = 0x8;
-inline constexpr uint64_t kRoleBitSupplementary = 0x10;
-inline constexpr uint64_t kRoleBitCommentary = 0x20;
-inline constexpr uint64_t kRoleBitDub = 0x40;
-inline constexpr uint64_t kRoleBitDescription = 0x80;
-inline constexpr uint64_t kRoleBitVisuallyImpaired = 0x100;
-inline constexpr uint64_t kRoleBitHardOfHearing = 0x200;
 
 // Points of a role in the audio choice: the role bits taken as a whole must be exactly one role
 // bit, so a role together with an accessibility bit earns nothing.

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "dash_table/audio_roles.h"
 #include "dash_table/track_queries.h"
+#include "dash_table/track_roles.h"
 #include "runtime/bounded_copy.h"
 
 namespace zavdash::tracks {
@@ -11,11 +11,6 @@ namespace {
 
 constexpr QueryRefusals kLanguageTexts{{kTableIsNullText}, {kInvalidParamText}};
 constexpr PeriodCheck kLanguagePeriod{EmptyPeriods::kTaken, {"invalid mpd table\n", kQueryNone}};
-
-constexpr uint32_t kKindCaptions = 2;
-constexpr uint32_t kKindDescription = 3;
-constexpr uint32_t kKindMainDescription = 5;
-constexpr uint32_t kKindSubtitle = 7;
 
 // The role rules that set the kind, in order; a later one overrides an earlier one.
 struct KindRule {
@@ -25,13 +20,13 @@ struct KindRule {
 };
 
 constexpr KindRule kKindRules[] = {
-    {kRoleBitMain | kRoleBitCaption, kKindCaptions,
+    {DASH_ROLE_BIT_MAIN | DASH_ROLE_BIT_CAPTION, DASH_TRACK_KIND_CAPTION,
      "main & captions exist, then kind is captions\n"},
-    {kRoleBitSupplementary | kRoleBitDescription, kKindDescription,
+    {DASH_ROLE_BIT_SUPPLEMENTARY | DASH_ROLE_BIT_DESCRIPTION, DASH_TRACK_KIND_DESCRIPTION,
      "supplement & description exist, then kind is description\n"},
-    {kRoleBitMain | kRoleBitDescription, kKindMainDescription,
+    {DASH_ROLE_BIT_MAIN | DASH_ROLE_BIT_DESCRIPTION, DASH_TRACK_KIND_MAIN_DESCRIPTION,
      "main & description exist, then kind is main-disc\n"},
-    {kRoleBitMain | kRoleBitSubtitle, kKindSubtitle,
+    {DASH_ROLE_BIT_MAIN | DASH_ROLE_BIT_SUBTITLE, DASH_TRACK_KIND_SUBTITLE,
      "main & subtitle exist, then kind is subtitle\n"},
 };
 
@@ -43,12 +38,13 @@ struct SubtitlePurpose {
 };
 
 constexpr SubtitlePurpose kSubtitlePurposes[] = {
-    {kRoleBitMain | kRoleBitHardOfHearing, false,
+    {DASH_ROLE_BIT_MAIN | DASH_ROLE_BIT_HARD_OF_HEARING, false,
      "Subtitle for the hard of hearing in the same language as the programme\n"},
-    {kRoleBitAlternate, true,
+    {DASH_ROLE_BIT_ALTERNATE, true,
      "Subtitles providing a translation of the main audio of the programme\n"},
-    {kRoleBitCommentary, true, "Subtitles providing a additional information for the programme\n"},
-    {kRoleBitMain, true,
+    {DASH_ROLE_BIT_COMMENTARY, true,
+     "Subtitles providing a additional information for the programme\n"},
+    {DASH_ROLE_BIT_MAIN, true,
      "Programme uses subtitles to translate foreign soundtrack or parts of soundtrack into "
      "preferred language\n"},
 };
@@ -100,11 +96,11 @@ void describe_audio(const IZAV_DASH_ADAPTATIONSET_T& set, uint32_t index,
   }
   const char* const channel = audio_channel_text(set);
   if (channel != nullptr) copy_short_text(channel, info.au1AudioChannel);
-  if (has_all(set.u8RoleFlags, kRoleBitVisuallyImpaired | kRoleBitAlternate)) {
+  if (has_all(set.u8RoleFlags, DASH_ROLE_BIT_VISUALLY_IMPAIRED | DASH_ROLE_BIT_ALTERNATE)) {
     DASH_LOG_INFO_AS("IZavDashPb_Table_GetLangsByIdx", "broadcast mix AD\n");
     info.fgAudioDescription = 1;
   }
-  if (has_all(set.u8RoleFlags, kRoleBitMain | kRoleBitDub)) {
+  if (has_all(set.u8RoleFlags, DASH_ROLE_BIT_MAIN | DASH_ROLE_BIT_DUB)) {
     DASH_LOG_INFO_AS("IZavDashPb_Table_GetLangsByIdx",
                      "main & dub exist, then translation is true\n");
     info.fgTranslation = 1;

@@ -236,25 +236,22 @@ uint64_t live_start_units(const IZAV_DASH_TABLE_LOOKUP_T& lookup, uint32_t handl
   return ms_to_timescale(elapsed_ms, timescale);
 }
 
-void apply_first_play(Request& request) {
-  IZAV_DASH_TABLE_LOOKUP_T& lookup = *request.lookup;
-  if (lookup.au4FirstPlay[lookup.tType] != 1) {
-    DASH_LOG_INFO("start_time == %llu ... \n", static_cast<unsigned long long>(request.units));
-    return;
-  }
-  const TableFacts facts = table_facts(request.handle);
-  DASH_LOG_INFO("First Play, is_dynamic = %d ...\n", facts.dynamic ? 1 : 0);
+// The first request never starts before the representation's first segment.
+void clamp_to_first_segment(Request& request) {
   const IZAV_DASH_SEGMENT_T* const head = g_lookup_rep->ptMediaUrls;
-  if (head != nullptr && request.units < head->u8StartTime) {
-    request.units = head->u8StartTime;
-    DASH_LOG_INFO("first Segment start_time > getEntryTm, change to new start_time == %llu ... \n",
-                  static_cast<unsigned long long>(request.units));
-  }
-  if (!facts.dynamic || !facts.segment_timeline) return;
+  if (head == nullptr || request.units >= head->u8StartTime) return;
+  request.units = head->u8StartTime;
+  DASH_LOG_INFO("first Segment start_time > getEntryTm, change to new start_time == %llu ... \n",
+                static_cast<unsigned long long>(request.units));
+}
+
+// On a live segment timeline the first request starts at the live point. That lies in the
+// segment still being made, which the timeline does not list yet: the newest segment that it
+// lists is the live edge.
+void start_at_live_edge(Request& request) {
+  const IZAV_DASH_TABLE_LOOKUP_T& lookup = *request.lookup;
   const uint32_t timescale = g_lookup_rep->u4TimeScale;
   request.units = live_start_units(lookup, request.handle, *request.presentation, timescale);
-  // The live point lies in the segment still being made, which the timeline does not list yet:
-  // the newest segment that it lists is the live edge.
   if (g_lookup_rep->ptMediaUrls != nullptr) {
     const IZAV_DASH_SEGMENT_T* const newest =
         last_segment(request.handle, g_lookup_rep->ptMediaUrls);
@@ -266,6 +263,18 @@ void apply_first_play(Request& request) {
       static_cast<unsigned long long>(request.units),
       static_cast<unsigned long long>(lookup.u8CurTime),
       static_cast<unsigned long long>(lookup.u8AvailableStartTime), timescale);
+}
+
+void apply_first_play(Request& request) {
+  const IZAV_DASH_TABLE_LOOKUP_T& lookup = *request.lookup;
+  if (lookup.au4FirstPlay[lookup.tType] != 1) {
+    DASH_LOG_INFO("start_time == %llu ... \n", static_cast<unsigned long long>(request.units));
+    return;
+  }
+  const TableFacts facts = table_facts(request.handle);
+  DASH_LOG_INFO("First Play, is_dynamic = %d ...\n", facts.dynamic ? 1 : 0);
+  clamp_to_first_segment(request);
+  if (facts.dynamic && facts.segment_timeline) start_at_live_edge(request);
 }
 
 // 100000 times the largest power of two, from 1 to 64, not above the maximum playout rate.

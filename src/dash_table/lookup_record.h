@@ -74,7 +74,7 @@ typedef struct IZAV_DASH_TABLE_LOOKUP_T {
   int64_t repoffsetMs;                  // out: presentation time offset minus the period start
   int32_t i4StartWithSAP;               // out
   uint32_t u4DashType;                  // in: 0 the standard search, else the plain search by time
-  uint32_t u4CtrlState;                 // in: filled by the entry provider, not read by the lookup
+  uint32_t u4CtrlState;                 // in: the playback's status; the lookup does not read it
   double dMaxPlayoutRate;               // out: of the chosen video quality
   uint8_t fgRateChange;                 // out: 1 when that rate differs from the one noted before
   char au1Key[zavdash::kEntryKeySize];  // out: "%d-%d-%d" period, set and representation index

@@ -156,8 +156,8 @@ typedef struct IZAV_DASH_ADAPTATIONSET_T {
   char* pulCodecs;
   char* pulaudioSamplingRate;
   char* pulframeRate;
-  uint32_t u4Kind;       // track kind code derived from the Role and Accessibility values
-  uint64_t u8RoleFlags;  // bit set of the Role and Accessibility values
+  uint32_t u4Kind;       // dash_track_kind (track_roles.h), from the Role and Accessibility values
+  uint64_t u8RoleFlags;  // dash_role_bits (track_roles.h), from the same values
   uint32_t u4InbandEventSize;
   uint32_t u4HighestTemporalId;  // the default for the representations
   IZAV_DASH_INBANDEVENT_T* ptInbandEvents;

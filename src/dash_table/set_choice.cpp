@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "dash_table/audio_roles.h"
 #include "dash_table/bitrate.h"
 #include "dash_table/lookup_cache.h"
 #include "dash_table/table.h"
 #include "dash_table/track_index.h"
+#include "dash_table/track_roles.h"
 #include "runtime/bounded_copy.h"
 #include "runtime/log.h"
 #include "runtime/timescale.h"
@@ -102,7 +102,7 @@ int32_t finish_from_cache(const TrackChoiceRequest& request, uint64_t* units) {
 
 bool has_main_role(const IZAV_DASH_PERIOD_T& period) {
   for (uint32_t i = 0; i < period.u4VideoAdaptationSetSize; i++)
-    if ((period.ptVideoAdaptationSets[i].u8RoleFlags & kRoleBitMain) != 0) return true;
+    if ((period.ptVideoAdaptationSets[i].u8RoleFlags & DASH_ROLE_BIT_MAIN) != 0) return true;
   return false;
 }
 
@@ -150,7 +150,7 @@ Chosen video_by_bandwidth(const TrackChoiceRequest& request) {
   for (uint32_t i = 0; i < period.u4VideoAdaptationSetSize; i++) {
     IZAV_DASH_ADAPTATIONSET_T& set = period.ptVideoAdaptationSets[i];
     if (pinned >= 0 && static_cast<int32_t>(i) != pinned) continue;
-    if (main_only && (set.u8RoleFlags & kRoleBitMain) == 0) continue;
+    if (main_only && (set.u8RoleFlags & DASH_ROLE_BIT_MAIN) == 0) continue;
     for (uint32_t r = 0; r < set.u4RepresentationSize; r++) {
       candidates.push_back(&set.ptRepresentations[r]);
       owners.push_back(&set);

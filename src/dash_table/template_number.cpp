@@ -38,7 +38,6 @@ struct TrackNumbering {
 
 struct HandleNumbering {
   TrackNumbering track[kTrackTypeCount];
-  uint64_t first_available_start_s = 0;
 };
 
 HandleNumbering g_numbering[kHandleCount];
@@ -159,7 +158,6 @@ void note_first_play(Numbering& n) {
   const IZAV_DASH_TABLE_LOOKUP_T& lookup = n.lookup;
   log_delay(n);
   n.state.first_play_time = lookup.u8CurTime;
-  g_numbering[n.handle].first_available_start_s = lookup.u8AvailableStartTime;
   DASH_LOG_MAIN("[tType == %d]--FirstPlayTime=%llu s, FirstAvailableStartTime=%llu\n", n.type,
                 static_cast<unsigned long long>(lookup.u8CurTime),
                 static_cast<unsigned long long>(lookup.u8AvailableStartTime));

@@ -49,6 +49,21 @@ uint64_t first_timeline_segment_ms(const IZAV_DASH_PERIOD_T& period) {
   return timescale_to_ms(rep.ptMediaUrls->u8StartTime, rep.u4TimeScale);
 }
 
+// The first period, from `period` on, whose span (its end included) holds `timeMs`; null when
+// none does.
+IZAV_DASH_PERIOD_T* period_holding(IZAV_DASH_PERIOD_T* period, uint64_t timeMs) {
+  while (period != nullptr &&
+         !(period->u8StartTimeMs <= timeMs && timeMs <= tracks::period_end_ms(*period)))
+    period = period->ptNext;
+  return period;
+}
+
+// A live period counts as changed only when the caller asks about live changes and the period's
+// identity differs from the one last reported.
+bool live_period_changed(uint32_t handle, const IZAV_DASH_PERIOD_T& period, uint8_t report) {
+  return (report & kReportDynamicChange) != 0 && differs_from_reported_period(handle, period);
+}
+
 }  // namespace
 }  // namespace zavdash
 
@@ -146,24 +161,13 @@ uint32_t IZavDashPb_Table_IsPeriodChanged(uint32_t handle, uint64_t timeMs, uint
     zavdash::note_reported_period(handle, first);
     return 0;
   }
-  IZAV_DASH_PERIOD_T* found = first;
-  while (found != nullptr &&
-         !(found->u8StartTimeMs <= timeMs && timeMs <= zavdash::tracks::period_end_ms(*found)))
-    found = found->ptNext;
+  IZAV_DASH_PERIOD_T* const found = zavdash::period_holding(first, timeMs);
   if (found == nullptr || found == track.last_period) return 0;
-  if (frame.table().is_dynamic < report) {
-    zavdash::note_reported_period(handle, found);
-    track.audio_codec_cursor = 0;
-    DASH_LOG_MAIN("static period changed\n");
-    return 1;
-  }
-  // A live period counts as changed only when its identity does.
-  if ((report & zavdash::kReportDynamicChange) == 0 ||
-      !zavdash::differs_from_reported_period(handle, *found))
-    return 0;
+  const bool static_change = frame.table().is_dynamic < report;
+  if (!static_change && !zavdash::live_period_changed(handle, *found, report)) return 0;
   zavdash::note_reported_period(handle, found);
   track.audio_codec_cursor = 0;
-  DASH_LOG_MAIN("dynamic period changed\n");
+  DASH_LOG_MAIN("%s period changed\n", static_change ? "static" : "dynamic");
   return 1;
 }
 

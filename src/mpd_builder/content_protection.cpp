@@ -187,6 +187,15 @@ bool fill_entry(const xercesc::DOMNode* node, uint32_t index, IZAV_DASH_DRM_T& d
   return true;
 }
 
+// The Marlin and PlayReady entries, one of each per ContentProtection. What is allocated stays
+// with the record, for its owner to release.
+bool allocate_protection_entries(IZAV_DASH_DRM_T& record) {
+  record.ptMarlin = IZavDashPb_Table_calloc_Marlin_DRM(record.u4ContentProtectionSize);
+  if (record.ptMarlin == nullptr) return false;
+  record.ptPlayReady20 = IZavDashPb_Table_calloc_PlayReady20_DRM(record.u4ContentProtectionSize);
+  return record.ptPlayReady20 != nullptr;
+}
+
 }  // namespace
 
 uint32_t mpeg_dash_create_drm(const MPDSchema::CRepresentationBaseType* view,
@@ -207,12 +216,7 @@ uint32_t mpeg_dash_create_drm(const MPDSchema::CRepresentationBaseType* view,
   }
   *drm = record;
   record->u4ContentProtectionSize = static_cast<uint32_t>(protections.count());
-  record->ptMarlin = IZavDashPb_Table_calloc_Marlin_DRM(record->u4ContentProtectionSize);
-  if (record->ptMarlin != nullptr) {
-    record->ptPlayReady20 =
-        IZavDashPb_Table_calloc_PlayReady20_DRM(record->u4ContentProtectionSize);
-  }
-  if (record->ptMarlin == nullptr || record->ptPlayReady20 == nullptr) {
+  if (!allocate_protection_entries(*record)) {
     MPD_LOG_ERROR("not enough memory\n");
     return kFailed;
   }

@@ -1,13 +1,14 @@
 // The kind, the role and accessibility bits and the DVB highest temporal id of an adaptation-set
 // record, from the Role, Accessibility, EssentialProperty and SupplementalProperty descriptors of
-// its AdaptationSet element (codes in roles.h). Values are compared exactly and case-sensitively.
+// its AdaptationSet element (codes in dash_table/track_roles.h). Values are compared exactly and
+// case-sensitively.
 #pragma once
 
 #include <cstdint>
 
 #include "dash_table/records.h"
+#include "dash_table/track_roles.h"
 #include "mpd_binding/mpd_elements.h"
-#include "mpd_builder/roles.h"
 
 // The kind code from the @value of the Roles, then of the Accessibility descriptors, whatever
 // their scheme; a later match overrides an earlier one, and a Role "10 r0" ends the search. 0

@@ -12,6 +12,7 @@
 #include "dash_table/record_memory.h"
 #include "dash_table/table.h"
 #include "dash_table/track_index.h"
+#include "dash_table/track_roles.h"
 #include "runtime/allocator.h"
 #include "support/table_records.h"
 
@@ -152,26 +153,26 @@ TEST_F(AudioChoiceTest, ScoresLanguageAccessibilityRoleAndPriority) {
   } cases[] = {
       // A role bit beside an accessibility bit earns no role points: 10100 beats 1000.
       {"language over accessibility",
-       {{"en", kRoleBitMain}, {"fr", kRoleBitMain | kRoleBitVisuallyImpaired}},
+       {{"en", DASH_ROLE_BIT_MAIN}, {"fr", DASH_ROLE_BIT_MAIN | DASH_ROLE_BIT_VISUALLY_IMPAIRED}},
        "eng",
        1,
        0,
        0},
       {"a role beside an accessibility bit earns nothing",
-       {{"en", kRoleBitMain | kRoleBitHardOfHearing}, {"en", 0, 100}},
+       {{"en", DASH_ROLE_BIT_MAIN | DASH_ROLE_BIT_HARD_OF_HEARING}, {"en", 0, 100}},
        "eng",
        0,
        0,
        1},
-      {"hearing preference", {{"en", 0}, {"en", kRoleBitHardOfHearing}}, "eng", 0, 1, 1},
+      {"hearing preference", {{"en", 0}, {"en", DASH_ROLE_BIT_HARD_OF_HEARING}}, "eng", 0, 1, 1},
       {"sight preference ignored without its bit",
-       {{"en", 0, 5}, {"en", kRoleBitHardOfHearing}},
+       {{"en", 0, 5}, {"en", DASH_ROLE_BIT_HARD_OF_HEARING}},
        "eng",
        1,
        0,
        0},
       {"role ranks",
-       {{"de", kRoleBitDub}, {"de", kRoleBitMain}, {"de", kRoleBitAlternate}},
+       {{"de", DASH_ROLE_BIT_DUB}, {"de", DASH_ROLE_BIT_MAIN}, {"de", DASH_ROLE_BIT_ALTERNATE}},
        "ger",
        0,
        0,
@@ -185,7 +186,7 @@ TEST_F(AudioChoiceTest, ScoresLanguageAccessibilityRoleAndPriority) {
        2},
       {"nothing scores", {{"en", 0}, {"fr", 0}}, "xyz", 0, 0, 0},
       {"ties keep the earlier",
-       {{"fr", kRoleBitMain}, {"en", kRoleBitMain}, {"en", kRoleBitMain}},
+       {{"fr", DASH_ROLE_BIT_MAIN}, {"en", DASH_ROLE_BIT_MAIN}, {"en", DASH_ROLE_BIT_MAIN}},
        "eng",
        0,
        0,

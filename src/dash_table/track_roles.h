@@ -1,5 +1,6 @@
 // The track kind and the role and accessibility bits of an adaptation-set record (`u4Kind` and
-// `u8RoleFlags`), as the descriptors of its AdaptationSet give them.
+// `u8RoleFlags`): the builder writes them from the descriptors of the AdaptationSet, the choices
+// and queries read them.
 #pragma once
 
 #include <cstdint>
