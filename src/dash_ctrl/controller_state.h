@@ -177,7 +177,6 @@ struct dash_ctrl_handle {
   IZAV_DASH_NET_ERR_INFO_T net_error;
   IZAV_DASH_NET_ERR_CNT_T net_error_counts[zavdash::kTrackKindSlots];
   // Reporting and end flags.
-  uint8_t no_base_url_left;
   uint8_t download_error;
   uint8_t base_url_switched;
   uint32_t report_error_code;
@@ -196,7 +195,6 @@ struct dash_ctrl_handle {
   uint8_t is_strm_destroyed;
   uint8_t is_MultiPrebuffer;
   uint8_t is_stream_inactive;  // the entry provider ignores requests while set
-  uint8_t encrypt_flag;        // the presentation is protected
   uint32_t parental_age;
   char parental_region[8];
   uint32_t report_random;  // 1 to 1000

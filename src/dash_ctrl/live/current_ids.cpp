@@ -1,8 +1,7 @@
 // The period, adaptation-set and representation numbers of the entry that a stream plays now,
 // read back from the entry key that the entry provider gave the back-end.
-#include <cstdio>
-
 #include "dash_ctrl/controller_lock.h"
+#include "dash_ctrl/entry_key.h"
 #include "dash_ctrl/live/live_refresh.h"
 #include "dash_ctrl/live/period_memory.h"
 #include "dash_table/audio_choice.h"
@@ -12,12 +11,8 @@
 namespace zavdash {
 namespace {
 
-constexpr uint32_t kVideoStream = 2;
-constexpr uint32_t kAudioStream = 3;
-constexpr uint32_t kSubtitleStream = 4;
 constexpr int32_t kLargestId = 1000;
 constexpr uint32_t kKeyBytes = 1024;
-constexpr int kKeyFields = 3;
 
 // The callers are told to come without the controller mutex; one that holds it anyway is not
 // made to deadlock on it.
@@ -43,9 +38,9 @@ struct StreamIds {
 };
 
 uint32_t entry_key_item(uint32_t type) {
-  if (type == kVideoStream) return IZAV_PB_CTRL_GET_VIDEO_ENTRY_KEY;
-  if (type == kSubtitleStream) return IZAV_PB_CTRL_GET_SUBTITLE_ENTRY_KEY;
-  if (type != kAudioStream)
+  if (type == IZAV_PB_CTRL_STREAM_VIDEO) return IZAV_PB_CTRL_GET_VIDEO_ENTRY_KEY;
+  if (type == IZAV_PB_CTRL_STREAM_SUBTITLE) return IZAV_PB_CTRL_GET_SUBTITLE_ENTRY_KEY;
+  if (type != IZAV_PB_CTRL_STREAM_AUDIO)
     DASH_LOG_INFO_AS("DashPb_getCurrentID", "get_type failed ,default audio ... \n");
   return IZAV_PB_CTRL_GET_AUDIO_ENTRY_KEY;
 }
@@ -77,12 +72,12 @@ bool read_entry_key(uint32_t handle, uint32_t type, StreamIds& ids) {
   }
   key[kKeyBytes - 1] = '\0';
   if (key[0] == '\0') return false;
-  int period = 0, set = 0, representation = 0;
-  const int read = std::sscanf(key, "%d-%d-%d", &period, &set, &representation);
-  if (read < kKeyFields) DASH_LOG_ERROR_AS("DashPb_getCurrentID", "sscanf error\n");
-  if (read >= 1) ids.period = static_cast<uint32_t>(period);
-  if (read >= 2) ids.set = static_cast<uint32_t>(set);
-  if (read >= 3) ids.representation = static_cast<uint32_t>(representation);
+  // What could be read is taken; the caller's values stay for the rest.
+  const EntryKeyFields read = parse_entry_key(key);
+  if (!read.complete()) DASH_LOG_ERROR_AS("DashPb_getCurrentID", "sscanf error\n");
+  if (read.read >= 1) ids.period = static_cast<uint32_t>(read.period);
+  if (read.read >= 2) ids.set = static_cast<uint32_t>(read.set);
+  if (read.read >= 3) ids.representation = static_cast<uint32_t>(read.representation);
   carry_over_refresh(handle, type, ids);
   return true;
 }

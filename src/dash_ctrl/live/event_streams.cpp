@@ -7,6 +7,7 @@
 #include "dash_ctrl/controller_state.h"
 #include "dash_ctrl/live/live_refresh.h"
 #include "dash_ctrl/live/mutex_window.h"
+#include "dash_ctrl/mpd_update_scheme.h"
 #include "dash_ctrl/playback/notify.h"
 #include "dash_table/event_queries.h"
 #include "dash_table/mpd_queries.h"
@@ -22,7 +23,6 @@ constexpr const char kEventStreamFunction[] = "DashPb_Handle_EventStream";
 constexpr const char kInbandFunction[] = "DashPb_Handle_inbandEventStream";
 
 constexpr char kDvbRatingScheme[] = "urn:dvb:iptv:cpm:2014";
-constexpr char kMpdUpdateScheme[] = "urn:mpeg:dash:event:2012";
 constexpr char kRadioVisScheme[] = "urn:dvb:dash:radiovis:2016";
 
 // An id the current-id query never writes: it marks a stream type without an entry.
@@ -239,7 +239,7 @@ uint32_t handle_mpd_event_stream_of_period(uint32_t handle, uint32_t period) {
   if (scheme_is(stream.pu1SchemeIdUri, kDvbRatingScheme))
     return parental_rating_allowed(playback, period, kEventStreamFunction) ? kEventStreamsAllowed
                                                                            : kMpdEventRatingRefused;
-  if (scheme_is(stream.pu1SchemeIdUri, kMpdUpdateScheme)) {
+  if (is_mpd_update_scheme(stream.pu1SchemeIdUri)) {
     DASH_LOG_MAIN_AS(kEventStreamFunction, "dash MPD update event stream\n");
     return kEventStreamsAllowed;
   }
@@ -256,7 +256,7 @@ InbandStep handle_inband_event_stream_of(uint32_t handle, uint32_t type, uint32_
                                              &stream) != 0 ||
       found == 0)
     return withdraw_inband_text_track(playback, type);
-  if (scheme_is(stream.pu1SchemeIdUri, kMpdUpdateScheme)) {
+  if (is_mpd_update_scheme(stream.pu1SchemeIdUri)) {
     DASH_LOG_INFO_AS(kInbandFunction, "dash event\n");
     playback.record().inband_dash_event[type] = 1;
     return InbandStep::kDone;

@@ -7,17 +7,19 @@
 #include <sys/prctl.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "dash_ctrl/controller_lock.h"
 #include "dash_ctrl/live/live_pacing.h"
 #include "dash_ctrl/live/live_refresh.h"
 #include "dash_ctrl/live/mpd_refresh.h"
+#include "dash_ctrl/mpd_update_scheme.h"
 #include "dash_ctrl/player/open_flow.h"
 #include "dash_table/event_queries.h"
+#include "dash_table/lookup_record.h"
 #include "runtime/clock.h"
 #include "runtime/log.h"
 #include "runtime/timescale.h"
+#include "zavpb_ctrl.h"
 
 namespace zavdash {
 namespace {
@@ -25,10 +27,7 @@ namespace {
 constexpr const char* kFunction = kLiveThreadFunction;
 constexpr uint64_t kIdleWaitMs = 2000;
 constexpr uint64_t kMsPerSecond = 1000;
-constexpr uint32_t kVideoStream = 2;
-constexpr uint32_t kVideoTrack = 0;
 constexpr uint32_t kSpecialLiveCustomer = 36;
-constexpr char kMpdUpdateScheme[] = "urn:mpeg:dash:event:2012";
 
 struct Choice {
   bool found = false;
@@ -99,9 +98,7 @@ enum class Decision { kRefresh, kRearm, kLeave };
 
 bool announces_updates_in_band(const IZAV_DASH_INBAND_EVENT_INFO_T& info) {
   const char* value = info.pu1Value != nullptr ? info.pu1Value : "";
-  return info.pu1SchemeIdUri != nullptr &&
-         std::strncmp(info.pu1SchemeIdUri, kMpdUpdateScheme, sizeof(kMpdUpdateScheme) - 1) == 0 &&
-         (value[0] == '1' || value[0] == '2');
+  return is_mpd_update_scheme(info.pu1SchemeIdUri) && (value[0] == '1' || value[0] == '2');
 }
 
 bool special_live_seek(uint32_t handle) {
@@ -114,7 +111,7 @@ Decision decide(uint32_t handle, uint32_t period, uint32_t set, uint32_t represe
   uint32_t found = 0, declarations = 0;
   IZAV_DASH_INBAND_EVENT_INFO_T info{};
   if (IZavDashPb_Table_GetCurrentInbandEvent(handle, static_cast<int32_t>(period), set,
-                                             representation, kVideoTrack, &found, &declarations,
+                                             representation, kTrackVideo, &found, &declarations,
                                              &info) != 0)
     DASH_LOG_MAIN_AS(kFunction, "Has not InbandEvent!\n");
   IZAV_DASH_PB_LIVE_UPDATE_T& record = g_dash_live_update[handle];
@@ -154,7 +151,7 @@ bool read_video_ids(uint32_t handle, ControllerLock& lock, uint32_t (&ids)[3]) {
   const uint32_t generation = g_dash_ctrl.handles[handle].generation;
   const uint32_t status = g_dash_ctrl.handles[handle].hanle_status;
   lock.release();
-  DashPb_getCurrentID(handle, status, kVideoStream, &ids[0], &ids[1], &ids[2]);
+  DashPb_getCurrentID(handle, status, IZAV_PB_CTRL_STREAM_VIDEO, &ids[0], &ids[1], &ids[2]);
   lock.reacquire();
   return g_dash_ctrl.handles[handle].generation == generation &&
          g_dash_live_update[handle].active != 0;

@@ -4,20 +4,19 @@
 
 #include "dash_ctrl/controller_state.h"
 #include "dash_ctrl/live/live_refresh.h"
+#include "dash_table/lookup_record.h"
 #include "dash_table/segment_timing.h"
 #include "dash_table/table.h"
 #include "dash_table/timing_queries.h"
 #include "runtime/clock.h"
 #include "runtime/log.h"
 #include "runtime/timescale.h"
+#include "zavpb_ctrl.h"
 
 namespace zavdash {
 namespace {
 
 constexpr uint64_t kMsPerSecond = 1000;
-// Where an in-band end of a player stream type limits the window: its track kind.
-constexpr uint32_t kAudioStreamType = 3;
-constexpr uint32_t kSubtitleStreamType = 4;
 
 // The handle clock may read up to this much behind the server's: its whole seconds count from an
 // anchor whose fraction is dropped, on a raw clock whose seconds need not begin with the wall
@@ -43,10 +42,11 @@ uint64_t depth_whole_seconds(uint32_t handle) {
   return static_cast<uint64_t>(depth_s);
 }
 
+// Where an in-band end of a player stream type limits the window: its track kind.
 uint32_t track_kind_of_stream(uint32_t stream_type) {
-  if (stream_type == kAudioStreamType) return 1;
-  if (stream_type == kSubtitleStreamType) return 2;
-  return 0;
+  if (stream_type == IZAV_PB_CTRL_STREAM_AUDIO) return kTrackAudio;
+  if (stream_type == IZAV_PB_CTRL_STREAM_SUBTITLE) return kTrackSubtitle;
+  return kTrackVideo;
 }
 
 const IZAV_DASH_MPD_T* presentation_of(uint32_t handle) {

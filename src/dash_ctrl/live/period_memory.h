@@ -17,7 +17,8 @@ void remember_period_ids(uint32_t handle);
 // An entry handed out before this, from the new table, would otherwise have its stream's ids
 // read through the replaced table's periods.
 void mark_stream_ids_stale(uint32_t handle);
-// Forgets them; Open's and release's clearing goes through the refresh that notes them again.
+// Forgets them. The release of a playback calls it, so that a playback that takes the slot next
+// starts with nothing noted.
 void forget_period_ids(uint32_t handle);
 // The index in the current table of the period that was at `former_index` in the table of the
 // playing entry of stream type `type`; false when that period is gone or nothing was noted.

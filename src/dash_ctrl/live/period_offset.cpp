@@ -81,7 +81,6 @@ PeriodSeek mark_period_seek(uint32_t handle, dash_ctrl_handle& playback, uint64_
   playback.is_stream_inactive = 0;
   playback.is_eos = 0;
   playback.download_error = 0;
-  playback.no_base_url_left = 0;
   playback.is_seeking = 1;
   playback.is_period_offset_seek = 1;
   return seek;

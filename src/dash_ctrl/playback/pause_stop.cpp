@@ -43,7 +43,6 @@ void reset_play_state(uint32_t handle, dash_ctrl_handle& playback) {
   std::memset(playback.first_query_done, 0, sizeof(playback.first_query_done));
   std::memset(playback.resume_pending, 0, sizeof(playback.resume_pending));
   std::memset(playback.no_track, 0, sizeof(playback.no_track));
-  playback.no_base_url_left = 0;
   playback.download_error = 0;
   playback.base_url_switched = 0;
   playback.report_error_code = 0;

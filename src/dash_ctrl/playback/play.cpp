@@ -56,7 +56,7 @@ PlayRequest read_request(uint32_t handle, uint32_t mode, uint64_t time_ms) {
                       time_ms,
                       static_cast<uint64_t>(IZavDashPb_Table_get_BeginTime(handle)),
                       choose_way(playback),
-                      playback.drm_param.is_EncryptSet != 0 || playback.encrypt_flag != 0,
+                      playback.drm_param.is_EncryptSet != 0,
                       playback.is_dynamic != 0,
                       playback.hanle_status};
   if (mode != 0) {

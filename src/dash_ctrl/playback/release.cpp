@@ -6,6 +6,7 @@
 #include <new>
 
 #include "dash_ctrl/controller_lock.h"
+#include "dash_ctrl/live/period_memory.h"
 #include "dash_ctrl/playback/http_params.h"
 #include "dash_ctrl/playback/playback_access.h"
 #include "dash_drm/drm_integration.h"
@@ -140,6 +141,7 @@ void free_what_the_playback_owns(uint32_t handle, dash_ctrl_handle& playback) {
   IZavDashPb_ParserGlue_DeleteResource(handle);
   free_inband_lists(playback);
   g_dash_live_update[handle] = IZAV_DASH_PB_LIVE_UPDATE_T{};
+  forget_period_ids(handle);
   DashPb_Free_HttpParam(playback.http_param);
   DashPb_Free_CommonSsl();
   clear_playback_tls(handle);

@@ -10,10 +10,11 @@ namespace zavdash {
 
 // Releases everything the playback owns and frees its record: the player back-end (closed
 // without the controller mutex, never from inside one of its own callbacks), the segment table,
-// the parser instance, the in-band event lists, the live refresh record, the DRM record, the HTTP
-// and TLS strings, and the record itself, whose generation is raised so that late results and
-// queued messages of the former playback are dropped. Called with the controller mutex held;
-// returns with it held, though it may have opened it around the back-end close.
+// the parser instance, the in-band event lists, the live refresh record and the period ids noted
+// for it, the DRM record, the HTTP and TLS strings, and the record itself, whose generation is
+// raised so that late results and queued messages of the former playback are dropped. Called with
+// the controller mutex held; returns with it held, though it may have opened it around the back-end
+// close.
 //
 // The DRM record is reset first, which ends any wait for the DRM agent; an agent instance that the
 // module opened is closed in the same window as the back-end, never under the mutex. The fetcher

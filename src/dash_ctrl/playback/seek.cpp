@@ -9,16 +9,16 @@
 #include "dash_ctrl/operation_frame.h"
 #include "dash_ctrl/playback/playback_access.h"
 #include "dash_table/event_queries.h"
+#include "dash_table/lookup_record.h"
 #include "dash_table/segment_timing.h"
 #include "runtime/export.h"
 #include "runtime/log.h"
+#include "zavpb_ctrl.h"
 
 namespace zavdash {
 namespace {
 
 constexpr uint32_t kCustomerCaseLiveEnd = 36;
-constexpr uint32_t kVideoStreamType = 2;
-constexpr uint32_t kVideoTrackKind = 0;
 constexpr auto kRefreshPollStep = std::chrono::milliseconds(10);
 // The forced refresh is a download of the fetcher, whose stalls end after 30 s; this bounds the
 // wait for it generously.
@@ -36,7 +36,7 @@ bool carries_inband_events(uint32_t handle, const EntryIds& ids) {
   uint32_t found = 0;
   uint32_t count = 0;
   return IZavDashPb_Table_GetCurrentInbandEvent(handle, static_cast<int32_t>(ids.period), ids.set,
-                                                ids.representation, kVideoTrackKind, &found, &count,
+                                                ids.representation, kTrackVideo, &found, &count,
                                                 nullptr) == 0 &&
          found == 1;
 }
@@ -109,7 +109,7 @@ uint64_t live_target(const PlaybackTicket& ticket, uint64_t time_ms, ControllerL
   const uint32_t handle = ticket.handle;
   WindowTarget aim = held_inside_window(handle, time_ms);
   const uint64_t delay = live_end_delay(handle);
-  const EntryIds ids = read_current_ids(handle, kVideoStreamType, lock);
+  const EntryIds ids = read_current_ids(handle, IZAV_PB_CTRL_STREAM_VIDEO, lock);
   if (!still_current(ticket)) return aim.target;
   if (needs_fresh_end(handle, ids, aim, delay)) {
     force_refresh(ticket, lock);
@@ -187,7 +187,6 @@ uint32_t seek_back_end(SeekCall& call) {
   }
   update_playback(call.ticket, kSeek, [](dash_ctrl_handle& p) {
     p.is_eos = 0;
-    p.no_base_url_left = 0;
     p.download_error = 0;
   });
   DASH_LOG_MAIN_AS(kSeek, "DashPlayer Seek OK!! enter handle = %d, time = %llu, mode = %d.\n",

@@ -4,16 +4,17 @@
 #include <pthread.h>
 
 #include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "dash_ctrl/controller_lock.h"
 #include "dash_ctrl/controller_state.h"
+#include "dash_ctrl/entry_key.h"
 #include "dash_ctrl/live/dvb_report.h"
 #include "dash_ctrl/live/event_streams.h"
 #include "dash_ctrl/live/live_refresh.h"
 #include "dash_ctrl/live/live_window.h"
+#include "dash_ctrl/mpd_update_scheme.h"
 #include "dash_ctrl/playback/notify.h"
 #include "dash_ctrl/playback/playback_access.h"
 #include "dash_ctrl/playback/release.h"
@@ -39,9 +40,7 @@ constexpr uint32_t kDashTypeNtp = 0;
 constexpr uint32_t kInbandLevelAdaptationSet = 0;
 constexpr uint32_t kInbandLevelRepresentation = 1;
 constexpr uint32_t kBaseUrlSwitchReportCode = 1013;
-constexpr int kEntryKeyFields = 3;
 constexpr char kDvbRatingScheme[] = "urn:dvb:iptv:cpm:2014";
-constexpr char kMpdUpdateScheme[] = "urn:mpeg:dash:event:2012";
 constexpr long kUpdateWithPublishTime = 1;
 constexpr long kUpdateNow = 2;
 constexpr char kEventCheck[] = "handle_stream_event_check_message";
@@ -139,13 +138,12 @@ void drop_repetitions(IZAV_DASH_INBANDEVENTMSG_T& head) {
 }
 
 EntryIds ids_of_key(const char* key) {
-  int values[kEntryKeyFields] = {0, 0, 0};
   char bounded[kLongTextSize + 1] = {};
   std::memcpy(bounded, key, kLongTextSize);
-  if (std::sscanf(bounded, "%d-%d-%d", &values[0], &values[1], &values[2]) < kEntryKeyFields)
-    DASH_LOG_ERROR_AS(kEventCheck, "sscanf error\n");
-  return {static_cast<uint32_t>(values[0]), static_cast<uint32_t>(values[1]),
-          static_cast<uint32_t>(values[2])};
+  const EntryKeyFields read = parse_entry_key(bounded);
+  if (!read.complete()) DASH_LOG_ERROR_AS(kEventCheck, "sscanf error\n");
+  return {static_cast<uint32_t>(read.period), static_cast<uint32_t>(read.set),
+          static_cast<uint32_t>(read.representation)};
 }
 
 bool belongs_to_current(const IZAV_DASH_INBANDEVENTMSG_T& node, const EntryIds& current) {
@@ -291,7 +289,7 @@ bool is_mpd_update_box(const IZAV_PB_CTRL_EMSG_INFO_T& box) {
     DASH_LOG_INFO_AS(kInbandEventHandler, "dvb event\n");
     return false;
   }
-  if (std::strncmp(box.schemeIdUri, kMpdUpdateScheme, sizeof(kMpdUpdateScheme) - 1) != 0) {
+  if (!is_mpd_update_scheme(box.schemeIdUri)) {
     DASH_LOG_INFO_AS(kInbandEventHandler, "Cur inbandEvent flow...\n");
     return false;
   }

@@ -13,6 +13,8 @@ namespace {
 // Sub-entry kinds that are not a media stream type.
 constexpr uint32_t kKindInit = IZAV_PB_CTRL_DASH_KIND_INIT;
 constexpr uint32_t kKindIndex = IZAV_PB_CTRL_DASH_KIND_INDEX;
+// The lines of the copy's steps name the copy.
+constexpr char kCopyToEntry[] = "DashPb_Copy_Data_To_Entry";
 
 // Copies at most `size` - 1 characters and terminates.
 void copy_bounded(char* out, size_t size, const char* text) {
@@ -71,6 +73,42 @@ void fill_sub_entry(IZAV_PB_CTRL_DASH_SUBENTRY_T& sub, uint32_t kind,
   sub.fgAligned = lookup.u4SubsegmentAlignment != 0 ? 1 : 0;
   std::memcpy(sub.entryKey, lookup.au1Key, sizeof(sub.entryKey));
   sub.entryKey[sizeof(sub.entryKey) - 1] = '\0';
+}
+
+// The lookup wrote its URL into this sub-entry; an empty one would send the back-end nowhere.
+bool copy_url(IZAV_PB_CTRL_DASH_SUBENTRY_T& sub, const IZAV_DASH_TABLE_LOOKUP_T& lookup) {
+  if (lookup.pu1Url == nullptr || lookup.pu1Url[0] == '\0') return false;
+  if (lookup.pu1Url != sub.url) copy_bounded(sub.url, sizeof(sub.url), lookup.pu1Url);
+  return true;
+}
+
+// What the playback keeps of an entry handed over. An entry of the current table ends its
+// stream's reading of positions through the periods of a replaced one.
+void note_hand_over(dash_ctrl_handle& playback, const IZAV_DASH_TABLE_LOOKUP_T& lookup,
+                    uint32_t kind) {
+  note_handed_urls(playback, lookup);
+  note_delivered_end(playback, lookup);
+  playback.stream_ids_stale[kind] = 0;
+}
+
+void fill_entry(IZAV_PB_CTRL_DASH_ENTRY_T& entry, const IZAV_DASH_TABLE_LOOKUP_T& lookup) {
+  if (lookup.eType == kLookupMediaUrl) {
+    entry.u8AvailStartTime = lookup.u8AvailableStartTime;
+    entry.u8AvailEndTime = lookup.u8AvailableEndTime;
+  }
+  entry.u4MaxRateCode = lookup.u4RateCode;
+}
+
+void log_sub_entry(const IZAV_PB_CTRL_DASH_SUBENTRY_T& sub,
+                   const IZAV_DASH_TABLE_LOOKUP_T& lookup) {
+  DASH_LOG_DEBUG_AS(kCopyToEntry, "[startWithSAP]startWithSAP == %d\n",
+                    static_cast<int>(lookup.i4StartWithSAP));
+  DASH_LOG_DEBUG_AS(kCopyToEntry, "[time]u8StartTime == %llu  u8Duration == %llu\n",
+                    static_cast<unsigned long long>(sub.u8StartTime),
+                    static_cast<unsigned long long>(sub.u8Duration));
+  DASH_LOG_DEBUG_AS(kCopyToEntry, "[byte range]first == %llu  last == %llu\n",
+                    static_cast<unsigned long long>(sub.u8RangeFirst),
+                    static_cast<unsigned long long>(sub.u8RangeLast));
 }
 
 }  // namespace
@@ -158,33 +196,17 @@ void DashPb_Copy_Data_To_Entry(uint32_t handle, IZAV_DASH_TABLE_LOOKUP_T* lookup
   if (!sub_entry_kind(*lookup, entry->u4StreamType, &kind)) return;
   if (entry->u4EntryNum >= IZAV_PB_CTRL_DASH_SUBENTRY_COUNT) return;
   IZAV_PB_CTRL_DASH_SUBENTRY_T& sub = entry->atSubEntry[entry->u4EntryNum];
-  // The lookup wrote its URL into this sub-entry; an empty one would send the back-end nowhere.
-  if (lookup->pu1Url == nullptr || lookup->pu1Url[0] == '\0') return;
-  if (lookup->pu1Url != sub.url) copy_bounded(sub.url, sizeof(sub.url), lookup->pu1Url);
-
-  dash_ctrl_handle& playback = g_dash_ctrl.handles[handle];
-  note_handed_urls(playback, *lookup);
-  note_delivered_end(playback, *lookup);
-  if (lookup->eType == kLookupMediaUrl) {
-    entry->u8AvailStartTime = lookup->u8AvailableStartTime;
-    entry->u8AvailEndTime = lookup->u8AvailableEndTime;
-  }
-  entry->u4MaxRateCode = lookup->u4RateCode;
+  if (!copy_url(sub, *lookup)) return;
+  note_hand_over(g_dash_ctrl.handles[handle], *lookup, kind);
+  fill_entry(*entry, *lookup);
   fill_sub_entry(sub, kind, *lookup);
   DASH_LOG_INFO("ptLookup->repoffsetMs == %lld\n", static_cast<long long>(lookup->repoffsetMs));
   entry->u4Profile = DashPb_mapProfile(IZavDashPb_ParserGlue_getProfileType(handle));
   DASH_LOG_INFO("[SAP]profile == %d\n", static_cast<int>(entry->u4Profile));
-  playback.stream_ids_stale[kind] = 0;
   if (lookup->eType == kLookupMediaUrl && lookup->tType == kTrackSubtitle) {
     DASH_LOG_MAIN("subtitle type  == %d\n", static_cast<int>(lookup->u4SubtitleType));
     sub.u4SubtitleType = DashPb_mapSubType(lookup->u4SubtitleType);
   }
-  DASH_LOG_DEBUG("[startWithSAP]startWithSAP == %d\n", static_cast<int>(lookup->i4StartWithSAP));
-  DASH_LOG_DEBUG("[time]u8StartTime == %llu  u8Duration == %llu\n",
-                 static_cast<unsigned long long>(sub.u8StartTime),
-                 static_cast<unsigned long long>(sub.u8Duration));
-  DASH_LOG_DEBUG("[byte range]first == %llu  last == %llu\n",
-                 static_cast<unsigned long long>(sub.u8RangeFirst),
-                 static_cast<unsigned long long>(sub.u8RangeLast));
+  log_sub_entry(sub, *lookup);
   entry->u4EntryNum += 1;
 }

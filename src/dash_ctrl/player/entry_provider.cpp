@@ -1,9 +1,9 @@
 #include "dash_ctrl/player/entry_provider.h"
 
-#include <cstdio>
 #include <cstring>
 #include <exception>
 
+#include "dash_ctrl/entry_key.h"
 #include "dash_ctrl/live/live_window.h"
 #include "dash_ctrl/playback/notify.h"
 #include "dash_ctrl/playback/release.h"
@@ -26,7 +26,6 @@ namespace zavdash {
 
 bool answer(EntryRequest& request, int32_t result) {
   request.result = result;
-  request.settled = true;
   return false;
 }
 
@@ -45,21 +44,13 @@ constexpr int32_t kCannotHandle = -1;
 constexpr int32_t kLookupBeyondMpdEnd = 10006;
 constexpr uint32_t kReuseNone = 0;
 constexpr uint32_t kReuseChoice = 1;
-constexpr int kEntryKeyFields = 3;
 // The period-change query records without reporting a change.
 constexpr uint8_t kNoReport = 0;
 
-struct EntryKey {
-  int period = 0;
-  int set = 0;
-  int representation = 0;
-};
-
-EntryKey read_entry_key(const char* key) {
-  EntryKey parsed;
-  if (std::sscanf(key, "%d-%d-%d", &parsed.period, &parsed.set, &parsed.representation) <
-      kEntryKeyFields)
-    DASH_LOG_ERROR_AS(kProvider, "sscanf error\n");
+// The fields that could be read, negatives as they are; the rest 0.
+EntryKeyFields read_entry_key(const char* key) {
+  const EntryKeyFields parsed = parse_entry_key(key);
+  if (!parsed.complete()) DASH_LOG_ERROR_AS(kProvider, "sscanf error\n");
   return parsed;
 }
 
@@ -182,6 +173,7 @@ bool prepare_media_request(EntryRequest& request) {
   lookup.u4UrlSize = sizeof(media.url);
   lookup.u8Time = request.time_ms;
   lookup.u8CurTime = request.now_s;
+  lookup.u4CtrlState = playback.hanle_status;
   lookup.fgSeekMultiPeriod = playback.seek_done_seen != 0 ? 1 : playback.is_seeking;
   if (!correct_for_pause(request)) return false;
   if (request.track == kTrackAudio && request.audio_index != -1)
@@ -222,7 +214,7 @@ bool rating_accepted(const dash_ctrl_handle& playback, const IZAV_DASH_PARENTALR
 bool check_period_rating(EntryRequest& request) {
   if (request.lookup.au1Key[0] == '\0') return true;  // no period was looked up
   const uint32_t handle = request.ticket.handle;
-  const EntryKey key = read_entry_key(request.lookup.au1Key);
+  const EntryKeyFields key = read_entry_key(request.lookup.au1Key);
   dash_ctrl_handle& playback = request.playback();
   IZAV_DASH_PB_PARENTAL_INFO_T& info = playback.parental_rating_info;
   IZAV_DASH_PARENTALRATING_T rating{};
@@ -360,7 +352,7 @@ bool report_max_playout_rate(EntryRequest& request) {
 // Selecting the subtitle track makes the back-end download its fonts.
 bool select_first_subtitle(EntryRequest& request) {
   if (!request.first_subtitle) return true;
-  const EntryKey key = read_entry_key(request.lookup.au1Key);
+  const EntryKeyFields key = read_entry_key(request.lookup.au1Key);
   request.lock.release();
   IZavDashPb_Ctrl_SetSubtitleTrack(request.ticket.handle, static_cast<uint32_t>(key.set));
   request.lock.reacquire();

@@ -44,7 +44,6 @@ struct EntryRequest {
   bool first_subtitle = false;
   IZAV_DASH_TABLE_LOOKUP_T lookup{};
   int32_t result = 0;
-  bool settled = false;      // the answer is known; no further step runs
   int32_t media_result = 0;  // of the media lookup
   // A message to post once the mutex is finally released; 0 for none.
   int32_t final_message = 0;

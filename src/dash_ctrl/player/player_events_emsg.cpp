@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dash_ctrl/entry_key.h"
+#include "dash_ctrl/mpd_update_scheme.h"
 #include "dash_ctrl/player/player_events.h"
 #include "dash_table/event_queries.h"
 #include "dash_table/lookup_record.h"
@@ -23,11 +25,8 @@ constexpr char kCallback[] = "DashPb_Ctrl_Callback";
 constexpr char kFiling[] = "DashPb_Handle_inbandEventStream_From_Data";
 constexpr int32_t kHandled = 0;
 constexpr int32_t kRefused = -1;
-constexpr char kMpdUpdateScheme[] = "urn:mpeg:dash:event:2012";
-constexpr size_t kMpdUpdateSchemeLength = sizeof(kMpdUpdateScheme) - 1;
 constexpr uint32_t kEventTextTrackKind = 11;
 constexpr uint32_t kTextTrackShowing = 1;
-constexpr int kEntryKeyFields = 3;
 
 // `text` is terminated inside its own field.
 template <size_t N>
@@ -45,10 +44,6 @@ IZAV_PB_CTRL_EMSG_INFO_T bounded_copy(const IZAV_PB_CTRL_EMSG_INFO_T& box) {
   copy.message_data[sizeof(copy.message_data) - 1] = '\0';
   copy.entryKey[sizeof(copy.entryKey) - 1] = '\0';
   return copy;
-}
-
-bool is_update_scheme(const char* scheme) {
-  return std::strncmp(scheme, kMpdUpdateScheme, kMpdUpdateSchemeLength) == 0;
 }
 
 bool known_stream_type(uint32_t type) {
@@ -77,16 +72,17 @@ struct EntryKey {
   uint32_t representation = 0;
 };
 
+// A key that cannot be read whole gives all zeros; a negative set or representation gives 0.
 EntryKey read_entry_key(const char* key) {
-  int period = 0, set = 0, representation = 0;
   EntryKey parsed;
-  if (std::sscanf(key, "%d-%d-%d", &period, &set, &representation) < kEntryKeyFields) {
+  const EntryKeyFields read = parse_entry_key(key);
+  if (!read.complete()) {
     DASH_LOG_ERROR_AS(kFiling, "sscanf error\n");
     return parsed;
   }
-  parsed.period = period;
-  parsed.set = set > 0 ? static_cast<uint32_t>(set) : 0;
-  parsed.representation = representation > 0 ? static_cast<uint32_t>(representation) : 0;
+  parsed.period = read.period;
+  parsed.set = read.set > 0 ? static_cast<uint32_t>(read.set) : 0;
+  parsed.representation = read.representation > 0 ? static_cast<uint32_t>(read.representation) : 0;
   return parsed;
 }
 
@@ -199,29 +195,31 @@ bool usable(const IZAV_PB_CTRL_EMSG_INFO_T& box) {
   return true;
 }
 
-}  // namespace
-
-int32_t on_emsg_info(EventCall& call) {
-  DASH_LOG_MAIN_AS(kCallback, "IZAV_PB_CTRL_EVENT_EMSG_INFO\n");
+// The back-end's box with its texts bounded; false when it gave none, or one without a scheme.
+bool read_box(EventCall& call, IZAV_PB_CTRL_EMSG_INFO_T& box) {
   const auto* record = call.record<IZAV_PB_CTRL_EMSG_INFO_T>();
   if (record == nullptr) {
     DASH_LOG_ERROR_AS(kCallback, "InbandEvent emsg error\n");
-    return kRefused;
+    return false;
   }
-  const IZAV_PB_CTRL_EMSG_INFO_T box = bounded_copy(*record);
+  box = bounded_copy(*record);
   DASH_LOG_DEBUG_AS(kCallback, "emsg scheme url len (%d) \n",
                     static_cast<int>(std::strlen(box.schemeIdUri)));
   if (box.schemeIdUri[0] == '\0') {
     DASH_LOG_ERROR_AS(kCallback, "schemeIDUri mandatory, so must be not null \n");
-    return kRefused;
+    return false;
   }
-  log_box(box);
-  if (!usable(box)) return kHandled;
-  const bool update_box = is_update_scheme(box.schemeIdUri);
+  return true;
+}
+
+// An update request still held for the control thread is not overwritten by another scheme's
+// box, which is only filed; the control thread hears of every box all the same. An update box
+// without time and duration ends the presentation of its stream type.
+void file_box(EventCall& call, const IZAV_PB_CTRL_EMSG_INFO_T& box) {
+  const bool update_box = is_mpd_update_scheme(box.schemeIdUri);
   dash_ctrl_handle& playback = call.playback();
-  // An update request still held for the control thread is not overwritten by another scheme's
-  // box, which is only filed; the control thread hears of every box all the same.
-  if (update_box || !is_update_scheme(playback.inbandEmsg.schemeIdUri)) playback.inbandEmsg = box;
+  if (update_box || !is_mpd_update_scheme(playback.inbandEmsg.schemeIdUri))
+    playback.inbandEmsg = box;
   DASH_LOG_INFO_AS(kCallback, "current inbandEmsg entryKey (%s) \n", playback.inbandEmsg.entryKey);
   if (!update_box) DashPb_Handle_inbandEventStream_From_Data(call, box);
   if (update_box && box.presentation_time_delta == 0 && box.event_duration == 0) {
@@ -229,6 +227,17 @@ int32_t on_emsg_info(EventCall& call) {
                      "should stop inbandevent, MPD update event ends the presentation\n");
     g_dash_live_update[call.ticket.handle].inband_end[box.type] = 1;
   }
+}
+
+}  // namespace
+
+int32_t on_emsg_info(EventCall& call) {
+  DASH_LOG_MAIN_AS(kCallback, "IZAV_PB_CTRL_EVENT_EMSG_INFO\n");
+  IZAV_PB_CTRL_EMSG_INFO_T box{};
+  if (!read_box(call, box)) return kRefused;
+  log_box(box);
+  if (!usable(box)) return kHandled;
+  file_box(call, box);
   if (!call.post(DASH_CTRL_INBANDEVENT_MSG)) {
     DASH_LOG_ERROR_AS(kCallback, "send msg DASH_CTRL_INBANDEVENT_MSG error\n");
     return kRefused;

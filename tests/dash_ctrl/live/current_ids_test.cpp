@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "dash_ctrl/controller_lock.h"
 #include "dash_ctrl/controller_state.h"
 #include "dash_ctrl/live/live_refresh.h"
 #include "dash_ctrl/live/period_memory.h"
+#include "dash_ctrl/playback/release.h"
 #include "table/table_test_fixture.h"
 #include "zavpb_ctrl.h"
 
@@ -133,6 +135,23 @@ TEST_F(CurrentIdsTest, OverTwoRefreshesThePeriodIsFoundThroughTheEntrysTable) {
   g_key = "1-0-2";  // video: "b" of the first table; audio: "c" of the second
   EXPECT_TRUE(current(kVideo) == (Ids{1, 0, 2}));
   EXPECT_TRUE(current(kAudio) == (Ids{2, 0, 2}));
+}
+
+// The former playback's refresh left its entries' period ids noted and their stream ids stale; the
+// release leaves neither to the playback that takes the slot next.
+TEST_F(CurrentIdsTest, ANewPlaybackOnTheSlotReadsItsOwnKeyBeforeItsFirstRefresh) {
+  ASSERT_EQ(build(periods(period("a", "PT0S") + period("b", "PT100S"))), 0u);
+  ASSERT_EQ(refresh(periods(period("b", "PT100S") + period("c", "PT200S"))), 0u);
+  {
+    const ControllerLock lock("test");
+    g_dash_ctrl.handles[kHandle].hanle_used = 1;
+    ASSERT_TRUE(release_playback(kHandle, "test"));
+  }
+  ASSERT_EQ(IZavDashPb_ParserGlue_CreateResource(kHandle), 0u);
+  IZavDashPb_Table_init_TrackIndex(kHandle);
+  ASSERT_EQ(build(periods(period("x", "PT0S") + period("y", "PT100S"))), 0u);
+  g_key = "1-0-2";
+  EXPECT_TRUE(current(kVideo) == (Ids{1, 0, 2}));
 }
 
 }  // namespace

@@ -94,7 +94,6 @@ TEST_F(PeriodOffsetTest, StaticSeekMarksAPeriodSeekAndClearsTheEndFlags) {
   ASSERT_EQ(build(kThreePeriods), 0u);
   playback().is_eos = 1;
   playback().download_error = 1;
-  playback().no_base_url_left = 1;
   playback().position_offset = 5000;
   // In-band messages had ended the video and the audio stream.
   g_dash_live_update[kHandle].inband_end[2] = 1;
@@ -104,7 +103,6 @@ TEST_F(PeriodOffsetTest, StaticSeekMarksAPeriodSeekAndClearsTheEndFlags) {
   EXPECT_EQ(playback().is_period_offset_seek, 1);
   EXPECT_EQ(playback().is_eos, 0);
   EXPECT_EQ(playback().download_error, 0);
-  EXPECT_EQ(playback().no_base_url_left, 0);
   for (uint32_t word : g_dash_live_update[kHandle].inband_end) EXPECT_EQ(word, 0u);
 }
 
