@@ -374,7 +374,7 @@ TEST_F(ControlTest, PauseHoldsThePositionAndPlayGoesOnFromIt) {
 }
 
 TEST_F(ControlTest, StopThenPlayStartsAgainFromTheBeginning) {
-  const Played played = play_with("restart", {"1:stop", "1.5:play"});
+  const Played played = play_with("restart", {"2:stop", "3:play"});
   ASSERT_EQ(played.run.status, 0) << played.describe();
   ASSERT_TRUE(played.reached_end()) << played.describe();
   EXPECT_EQ(played.events(kEventPlayDone).size(), 2u) << played.describe();
