@@ -28,7 +28,6 @@ constexpr uint32_t kXlinkPeriodPosition = 1;
 constexpr uint32_t kXlinkOnRequest = 2;
 constexpr uint32_t kRateCodeUnit = 100000;
 constexpr double kLargestRateFactor = 64.0;
-constexpr uint64_t kMsPerSecond = 1000;
 
 // The media search found nothing because the time lies past the period's last segment; the
 // lookup goes on in the next period when there is one.

@@ -11,6 +11,8 @@
 
 uint64_t g_ntp_offset[zavdash::kHandleCount];
 
+using zavdash::kMsPerSecond;
+
 namespace {
 
 constexpr uint32_t kTimingDone = 0;
@@ -18,7 +20,6 @@ constexpr uint32_t kTimingMissing = 1;
 constexpr uint32_t kTimingInvalidHandle = 10001;
 constexpr uint32_t kWindowInvalid = 4;
 
-constexpr uint64_t kMsPerSecond = 1000;
 // A suggested delay is never shorter than this; a delay made of segments never longer.
 constexpr uint64_t kLiveDelayBoundS = 45;
 constexpr uint64_t kDelaySegmentCount = 3;

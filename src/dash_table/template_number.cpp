@@ -19,7 +19,6 @@ uint8_t g_shoulddelay[zavdash::kHandleCount] = {};
 namespace zavdash {
 namespace {
 
-constexpr uint64_t kMsPerSecond = 1000;
 // Without units the segment's millisecond forms are counted, as at a timescale of 1000.
 constexpr uint32_t kMillisecondTimescale = 1000;
 constexpr uint64_t kDelaySegments = 3;

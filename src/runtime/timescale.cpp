@@ -6,7 +6,6 @@
 namespace zavdash {
 namespace {
 
-constexpr uint64_t kMsPerSecond = 1000;
 constexpr uint64_t kMaxUnits = std::numeric_limits<uint64_t>::max();
 // 2^64 as a double: every double below it converts to uint64_t without overflow.
 constexpr double kUnitsLimit = 18446744073709551616.0;

@@ -8,6 +8,8 @@
 
 namespace zavdash {
 
+inline constexpr uint64_t kMsPerSecond = 1000;
+
 // units * 1000 / timescale, truncated; UINT64_MAX when the result does not fit. A timescale of 0
 // gives 0: the callers refuse such a timescale before they convert.
 uint64_t timescale_to_ms(uint64_t units, uint32_t timescale);

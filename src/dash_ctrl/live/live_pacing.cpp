@@ -5,6 +5,7 @@
 
 #include "dash_ctrl/controller_state.h"
 #include "dash_table/table.h"
+#include "runtime/timescale.h"
 
 namespace zavdash {
 namespace {
@@ -19,8 +20,6 @@ struct Pacing {
 };
 
 Pacing g_pacing[kHandleCount];
-
-constexpr uint64_t kMsPerSecond = 1000;
 
 }  // namespace
 

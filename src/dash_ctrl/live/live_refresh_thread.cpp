@@ -26,7 +26,6 @@ namespace {
 
 constexpr const char* kFunction = kLiveThreadFunction;
 constexpr uint64_t kIdleWaitMs = 2000;
-constexpr uint64_t kMsPerSecond = 1000;
 constexpr uint32_t kSpecialLiveCustomer = 36;
 
 struct Choice {

@@ -16,8 +16,6 @@
 namespace zavdash {
 namespace {
 
-constexpr uint64_t kMsPerSecond = 1000;
-
 // The handle clock may read up to this much behind the server's: its whole seconds count from an
 // anchor whose fraction is dropped, on a raw clock whose seconds need not begin with the wall
 // clock's.

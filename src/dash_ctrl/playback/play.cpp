@@ -11,13 +11,13 @@
 #include "runtime/clock.h"
 #include "runtime/export.h"
 #include "runtime/log.h"
+#include "runtime/timescale.h"
 
 namespace zavdash {
 namespace {
 
 constexpr uint32_t kPushDownBufferedData = 7;
 constexpr uint32_t kPrebufferedMultiPlay = 8;
-constexpr uint64_t kMsPerSecond = 1000;
 // A last live position this close behind the window start counts as out of the window.
 constexpr uint64_t kWindowStartMarginMs = 14;
 

@@ -16,7 +16,6 @@ namespace {
 
 // The lines of these steps name the provider.
 constexpr char kProvider[] = "DashPb_Get_Entry_Fct";
-constexpr uint64_t kMsPerSecond = 1000;
 // Before the first segment is produced the first request asks this far into it.
 constexpr uint64_t kProductionMarginMs = 30;
 // After an MPD update a mode-1 stream takes the new entries only once this much media beyond the

@@ -321,7 +321,6 @@ int32_t on_font_error(EventCall& call) {
 }
 
 int32_t on_base_time(EventCall& call) {
-  constexpr uint64_t kMsPerSecond = 1000;
   call.playback().base_time =
       call.datum > UINT64_MAX / kMsPerSecond ? UINT64_MAX : call.datum * kMsPerSecond;
   DASH_LOG_MAIN_AS(kCallback, "BASETIME_UPDATE = %llu\n",

@@ -2,13 +2,13 @@
 
 #include "dash_ctrl/controller_state.h"
 #include "dash_table/mpd_queries.h"
+#include "runtime/timescale.h"
 
 namespace zavdash {
 namespace {
 
 // The types that the table knows; the others are never passed on.
 constexpr uint32_t kLastTableDashType = 1;
-constexpr uint32_t kMsPerSecond = 1000;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "dash_table/table.h"
 #include "dash_table/track_index.h"
 #include "runtime/log.h"
+#include "runtime/timescale.h"
 #include "zavpb_ctrl.h"
 
 namespace zavdash {
@@ -17,7 +18,6 @@ namespace {
 constexpr int32_t kNone = -1;
 constexpr uint32_t kAdaptationAudio = 1;
 constexpr uint32_t kAdaptationSubtitle = 2;
-constexpr uint64_t kMsPerSecond = 1000;
 constexpr uint64_t kFirstPeriodTimeMs = 0;
 constexpr uint32_t kAudioPreselectionKind = 3;
 constexpr uint32_t kChoiceVideo = 0, kChoiceAudio = 1, kChoiceSubtitle = 2;
