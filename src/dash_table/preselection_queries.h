@@ -31,8 +31,8 @@ ZAVDASH_EXPORT uint32_t IZavDashPb_Table_getPreselection(uint32_t handle, uint64
 ZAVDASH_EXPORT uint32_t IZavDashPb_Table_GetPreselect_ActiveIndex(uint32_t handle, uint32_t* index);
 ZAVDASH_EXPORT uint32_t IZavDashPb_Table_SetPreselect_ActiveIndex(uint32_t handle, uint32_t index);
 // Makes the audio sets that the description's components name, in the period that contains
-// `timeMs`, the handle's audio. Tag and codecs stay as the automatic choice left them. 1 with the
-// audio unchanged when no audio set is named.
+// `timeMs`, the handle's audio, with the description's tag and codecs. 1 with the audio unchanged
+// when no audio set is named.
 ZAVDASH_EXPORT uint32_t IZavDashPb_Table_SetPreSelection(uint32_t handle, uint64_t timeMs,
                                                          const IZAV_DASH_PRESELECTION_INFO_T* info);
 // The applied audio: the set count, three set indices (-1 in unused slots), the tag and the

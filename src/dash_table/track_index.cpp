@@ -145,6 +145,26 @@ void repoint_track_periods(uint32_t handle, IZAV_DASH_PERIOD_T* newFirst) {
   repoint(record.last_period, newFirst);
 }
 
+AppliedPreselection applied_preselection(uint32_t handle) {
+  AppliedPreselection applied{};
+  if (handle >= kHandleCount) return applied;
+  const IZAV_DASH_TRACK_INDEX_T& record = dash_track_index[handle];
+  applied.count = record.presel_comp_cnt;
+  std::memcpy(applied.indices, record.presel_comp_idx, sizeof(applied.indices));
+  applied.tag = record.presel_tag;
+  std::memcpy(applied.codecs, record.presel_codecs, sizeof(applied.codecs));
+  return applied;
+}
+
+void restore_applied_preselection(uint32_t handle, const AppliedPreselection& applied) {
+  if (handle >= kHandleCount) return;
+  IZAV_DASH_TRACK_INDEX_T& record = dash_track_index[handle];
+  record.presel_comp_cnt = applied.count;
+  std::memcpy(record.presel_comp_idx, applied.indices, sizeof(applied.indices));
+  record.presel_tag = applied.tag;
+  std::memcpy(record.presel_codecs, applied.codecs, sizeof(applied.codecs));
+}
+
 }  // namespace zavdash
 
 using zavdash::kAdaptIdxRefusals;

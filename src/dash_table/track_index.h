@@ -110,4 +110,16 @@ bool differs_from_track_period(uint32_t handle, uint32_t type, const IZAV_DASH_P
 void note_reported_period(uint32_t handle, IZAV_DASH_PERIOD_T* period);
 bool differs_from_reported_period(uint32_t handle, const IZAV_DASH_PERIOD_T& period);
 
+// The audio that the handle's preselection applied: its sets, tag and codecs (not the active
+// index). Kept before another preselection is applied, so that one the decoder refuses is undone
+// whole.
+struct AppliedPreselection {
+  uint32_t count;
+  int32_t indices[kPreselectionComponentCount];
+  uint32_t tag;
+  char codecs[kPreselectionCodecsSize];
+};
+AppliedPreselection applied_preselection(uint32_t handle);
+void restore_applied_preselection(uint32_t handle, const AppliedPreselection& applied);
+
 }  // namespace zavdash

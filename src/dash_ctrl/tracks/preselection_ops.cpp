@@ -67,10 +67,12 @@ uint32_t tell_decoder(TrackFrame& frame, const IZAV_DASH_PRESELECTION_INFO_T& de
   return IZAV_DASH_PB_ERROR_CODE_FAIL;
 }
 
-// A choice that the decoder did not take is undone, so that trying it again reaches the back-end.
-uint32_t restore_active(TrackFrame& frame, uint32_t former) {
+// A choice that the decoder did not take is undone, its audio too, so that trying it again
+// reaches the back-end and a later hand-over gives the back-end the former preselection.
+uint32_t restore_former(TrackFrame& frame, uint32_t former, const AppliedPreselection& applied) {
   if (!frame.reacquire()) return frame.result();
   IZavDashPb_Table_SetPreselect_ActiveIndex(frame.handle(), former);
+  restore_applied_preselection(frame.handle(), applied);
   return IZAV_DASH_PB_ERROR_CODE_FAIL;
 }
 
@@ -101,13 +103,14 @@ uint32_t apply_preselection(TrackFrame& frame, uint32_t index, uint64_t time_ms,
     DASH_LOG_INFO_AS(frame.function(), "Browser has select same preselect \n");
     return IZAV_DASH_PB_ERROR_CODE_OK;
   }
+  const AppliedPreselection applied = applied_preselection(frame.handle());
   if (IZavDashPb_Table_SetPreSelection(frame.handle(), time_ms, &description) != 0) {
     DASH_LOG_ERROR_AS(frame.function(), "Set preSelect to dash_table failed \n");
     return IZAV_DASH_PB_ERROR_CODE_FAIL;
   }
   IZavDashPb_Table_SetPreselect_ActiveIndex(frame.handle(), index);
   if (tell_decoder(frame, description) != IZAV_DASH_PB_ERROR_CODE_OK)
-    return restore_active(frame, former);
+    return restore_former(frame, former, applied);
   hand_over_audio(frame);
   return IZAV_DASH_PB_ERROR_CODE_OK;
 }

@@ -5,6 +5,7 @@
 #include "dash_table/lookup.h"
 #include "dash_table/lookup_record.h"
 #include "dash_table/preselection_queries.h"
+#include "dash_table/track_index.h"
 #include "tracks_fixture.h"
 
 namespace zavdash::test {
@@ -162,14 +163,25 @@ TEST_F(TracksTest, PreselectionReachesTheDecoderAndTheAudio) {
   EXPECT_EQ(active, -1);
 }
 
+// A refused choice leaves the former preselection applied, its audio, tag and codecs too.
 TEST_F(TracksTest, RefusedPreselectionCanBeTriedAgain) {
   build(two_period_mpd());
   ASSERT_EQ(count_of(IZavDashPb_Ctrl_GetPreSelectTrackNumber), 2u);
+  ASSERT_EQ(IZavDashPb_Ctrl_SetPreSelectTrack(kPlaybackHandle, 1), 0u);
   zavpb::test::refuse_call("SetAc4Attr", 1, false);
   EXPECT_EQ(IZavDashPb_Ctrl_SetPreSelectTrack(kPlaybackHandle, 0), 1u);
   int32_t active = -2;
   IZavDashPb_Ctrl_GetPreselectCurIndex(kPlaybackHandle, &active);
-  EXPECT_EQ(active, -1);
+  EXPECT_EQ(active, 1);
+  uint32_t count = 0, tag = 0;
+  uint32_t indices[zavdash::kPreselectionComponentCount] = {};
+  char codecs[zavdash::kPreselectionCodecsSize] = {};
+  ASSERT_EQ(IZavDashPb_Table_GetAudioPreSelectInfo(kPlaybackHandle, &count, indices, &tag, codecs),
+            0u);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(indices[0], 2u);
+  EXPECT_EQ(tag, 20u);
+  EXPECT_STREQ(codecs, "mhm1.0x0D");
   forget_calls();
   EXPECT_EQ(IZavDashPb_Ctrl_SetPreSelectTrack(kPlaybackHandle, 0), 0u);
   EXPECT_EQ(changes(),
