@@ -68,9 +68,14 @@ uint32_t tell_decoder(TrackFrame& frame, const IZAV_DASH_PRESELECTION_INFO_T& de
 }
 
 // A choice that the decoder did not take is undone, its audio too, so that trying it again
-// reaches the back-end and a later hand-over gives the back-end the former preselection.
-uint32_t restore_former(TrackFrame& frame, uint32_t former, const AppliedPreselection& applied) {
+// reaches the back-end and a later hand-over gives the back-end the former preselection. A choice
+// made while the decoder was being told has taken over and stays.
+uint32_t restore_former(TrackFrame& frame, uint32_t refused, uint32_t former,
+                        const AppliedPreselection& applied) {
   if (!frame.reacquire()) return frame.result();
+  uint32_t active = kNoPreselection;
+  IZavDashPb_Table_GetPreselect_ActiveIndex(frame.handle(), &active);
+  if (active != refused) return IZAV_DASH_PB_ERROR_CODE_FAIL;
   IZavDashPb_Table_SetPreselect_ActiveIndex(frame.handle(), former);
   restore_applied_preselection(frame.handle(), applied);
   return IZAV_DASH_PB_ERROR_CODE_FAIL;
@@ -110,7 +115,7 @@ uint32_t apply_preselection(TrackFrame& frame, uint32_t index, uint64_t time_ms,
   }
   IZavDashPb_Table_SetPreselect_ActiveIndex(frame.handle(), index);
   if (tell_decoder(frame, description) != IZAV_DASH_PB_ERROR_CODE_OK)
-    return restore_former(frame, former, applied);
+    return restore_former(frame, index, former, applied);
   hand_over_audio(frame);
   return IZAV_DASH_PB_ERROR_CODE_OK;
 }

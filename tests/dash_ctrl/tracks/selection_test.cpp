@@ -1,6 +1,8 @@
 // Audio, video and subtitle track changes, preselections and the stream choices, with what each
 // hands to the back-end.
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "dash_table/lookup.h"
 #include "dash_table/lookup_record.h"
@@ -163,6 +165,17 @@ TEST_F(TracksTest, PreselectionReachesTheDecoderAndTheAudio) {
   EXPECT_EQ(active, -1);
 }
 
+// The audio sets, tag and codecs that the table holds as the applied preselection.
+std::string applied_audio() {
+  uint32_t count = 0, tag = 0;
+  uint32_t indices[zavdash::kPreselectionComponentCount] = {};
+  char codecs[zavdash::kPreselectionCodecsSize] = {};
+  IZavDashPb_Table_GetAudioPreSelectInfo(kPlaybackHandle, &count, indices, &tag, codecs);
+  return std::to_string(count) + " set(s) from " + std::to_string(indices[0]) + ", tag " +
+         std::to_string(tag) + ", " + codecs;
+}
+constexpr char kMpeghAudio[] = "1 set(s) from 2, tag 20, mhm1.0x0D";
+
 // A refused choice leaves the former preselection applied, its audio, tag and codecs too.
 TEST_F(TracksTest, RefusedPreselectionCanBeTriedAgain) {
   build(two_period_mpd());
@@ -173,19 +186,31 @@ TEST_F(TracksTest, RefusedPreselectionCanBeTriedAgain) {
   int32_t active = -2;
   IZavDashPb_Ctrl_GetPreselectCurIndex(kPlaybackHandle, &active);
   EXPECT_EQ(active, 1);
-  uint32_t count = 0, tag = 0;
-  uint32_t indices[zavdash::kPreselectionComponentCount] = {};
-  char codecs[zavdash::kPreselectionCodecsSize] = {};
-  ASSERT_EQ(IZavDashPb_Table_GetAudioPreSelectInfo(kPlaybackHandle, &count, indices, &tag, codecs),
-            0u);
-  EXPECT_EQ(count, 1u);
-  EXPECT_EQ(indices[0], 2u);
-  EXPECT_EQ(tag, 20u);
-  EXPECT_STREQ(codecs, "mhm1.0x0D");
+  EXPECT_EQ(applied_audio(), kMpeghAudio);
   forget_calls();
   EXPECT_EQ(IZavDashPb_Ctrl_SetPreSelectTrack(kPlaybackHandle, 0), 0u);
   EXPECT_EQ(changes(),
             (std::vector<BackendCall>{{"SetAc4Attr", {1, 10, 0}, ""}, audio_sets(1, 1)}));
+}
+
+// A choice that takes over while the decoder is told of a refused one is kept whole.
+TEST_F(TracksTest, RefusalKeepsAChoiceMadeMeanwhile) {
+  build(two_period_mpd());
+  ASSERT_EQ(count_of(IZavDashPb_Ctrl_GetPreSelectTrackNumber), 2u);
+  zavpb::test::refuse_call("SetAc4Attr", 1, false);
+  zavpb::test::close_gate("SetAc4Attr");
+  uint32_t refused = 0;
+  std::thread first(
+      [&refused] { refused = IZavDashPb_Ctrl_SetPreSelectTrack(kPlaybackHandle, 0); });
+  ASSERT_TRUE(zavpb::test::wait_for([] { return zavpb::test::held_count("SetAc4Attr") == 1; }));
+  EXPECT_EQ(IZavDashPb_Ctrl_SetPreSelectTrack(kPlaybackHandle, 1), 0u);
+  zavpb::test::open_gate("SetAc4Attr");
+  first.join();
+  EXPECT_EQ(refused, 1u);
+  int32_t active = -2;
+  IZavDashPb_Ctrl_GetPreselectCurIndex(kPlaybackHandle, &active);
+  EXPECT_EQ(active, 1);
+  EXPECT_EQ(applied_audio(), kMpeghAudio);
 }
 
 // Before play the position is not yet known: the period of the preset ids is described.
