@@ -8,6 +8,7 @@
 // ZAVDASH_STORM_SEED the seed; each thread draws from its own generator, seeded from it.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -436,8 +437,12 @@ TEST_F(StormTest, OperationsOnFourHandlesWhileTheOriginMisbehaves) {
   const uint64_t seed = from_environment("ZAVDASH_STORM_SEED", kDefaultSeed);
   RecordProperty("operations", std::to_string(operations));
   RecordProperty("seed", std::to_string(seed));
-  // A sanitizer's runtime starts a thread of its own with the first thread of the process.
-  std::thread([] {}).join();
+  // A sanitizer's runtime starts a thread of its own with the first thread of the process. A
+  // joined thread can stay in the task list for a moment (under an emulator for longer).
+  pid_t first = 0;
+  std::thread([&first] { first = gettid(); }).join();
+  const std::string first_task = "/proc/self/task/" + std::to_string(first);
+  ASSERT_TRUE(test::wait_until([&] { return !std::filesystem::exists(first_task); }));
   const size_t threads_before = thread_count();
   const size_t descriptors_before = descriptor_count();
   const auto started = std::chrono::steady_clock::now();
