@@ -205,6 +205,9 @@ struct dash_ctrl_handle {
   uint8_t stream_ids_stale[zavdash::kPlayerStreamSlots];
   uint8_t no_track[zavdash::kTrackKindSlots];
   uint32_t first_query_done[zavdash::kTrackKindSlots];
+  // Set while a Stop waits for the back-end's stop after resetting the play state: a request
+  // served then would count as the first of a new play and start at the live edge.
+  uint8_t stop_under_way;
   uint32_t resume_pending[4];
   uint64_t last_ast;                                     // s
   uint64_t first_ast;                                    // s

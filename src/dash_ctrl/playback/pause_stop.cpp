@@ -145,6 +145,7 @@ uint32_t prepare_stop(const OperationFrame& frame, StopCall& call) {
     return IZAV_DASH_PB_ERROR_CODE_STATE;
   }
   reset_play_state(handle, playback);
+  playback.stop_under_way = 1;
   call = StopCall{ticket_of(handle), playback.pbHandle};
   return IZAV_DASH_PB_ERROR_CODE_OK;
 }
@@ -185,9 +186,12 @@ ZAVDASH_EXPORT uint32_t IZavDashPb_Ctrl_Stop(uint32_t handle) {
   }
   if (IZavPb_Ctrl_Stop(call.pb_handle) != 0) {
     DASH_LOG_ERROR("stop lorq error\n");
+    zavdash::update_playback(call.ticket, __func__,
+                             [](dash_ctrl_handle& playback) { playback.stop_under_way = 0; });
     return IZAV_DASH_PB_ERROR_CODE_FAIL;
   }
   zavdash::update_playback(call.ticket, __func__, [handle](dash_ctrl_handle& playback) {
+    playback.stop_under_way = 0;
     playback.hanle_status = zavdash::kStatusStopped;
     playback.saved_status = zavdash::kStatusStopped;
     zavdash::clear_first_requests(handle);

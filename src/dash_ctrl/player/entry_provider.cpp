@@ -92,6 +92,12 @@ bool may_serve(EntryRequest& request) {
     return answer(request, kCannotHandle);
   }
   if (g_dash_ctrl.dash_ctrl_status == 0) return answer(request, kCannotHandle);
+  // The back-end is being stopped: it drops whatever it is handed now.
+  if (playback.stop_under_way) {
+    DASH_LOG_MAIN_AS(kProvider, "[tType=%d]--stop under way, nothing to serve\n",
+                     static_cast<int>(request.track));
+    return answer(request, kCannotHandle);
+  }
   // The table is about to be replaced by the refresh.
   if (g_dash_live_update[handle].update_required) {
     DASH_LOG_MAIN_AS(kProvider, "Need wait MPD update first.\n");

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "dash_ctrl/playback/release.h"
 #include "dash_table/mpd_queries.h"
@@ -10,6 +11,8 @@
 #include "support/origin_server.h"
 #include "support/wait.h"
 #include "zavdash/app_events.h"
+#include "zavdash/dash_module.h"
+#include "zavpb_test.h"
 
 namespace zavdash::test {
 namespace {
@@ -83,6 +86,34 @@ TEST_F(EntryProviderTest, RequestsThatCannotBeServed) {
   EXPECT_EQ(entry_.fgEos, 0);
   EXPECT_EQ(playback().first_query_done[kTrackAudio], 0u);
   EXPECT_EQ(queued_messages(), std::vector<int32_t>{});
+}
+
+// Stop resets the play state before the back-end stops, and the back-end's stream threads may
+// still ask meanwhile: served then, a request would count as the first of a new play and start
+// anew, out of the sequence that the stop ends.
+TEST_F(EntryProviderTest, NothingIsServedWhileTheBackEndIsBeingStopped) {
+  build(two_track_mpd());
+  ASSERT_EQ(ask(IZAV_PB_CTRL_STREAM_VIDEO, 0), 0);
+  ASSERT_EQ(entry_.u4EntryNum, 2u);
+  // The stand-in holds the back-end's stop, then reports it done.
+  zavpb::test::close_gate("Stop");
+  zavpb::test::refuse_call("Stop", 0, false);
+  uint32_t stopped = IZAV_DASH_PB_ERROR_CODE_FAIL;
+  std::thread stop([&stopped] { stopped = IZavDashPb_Ctrl_Stop(kPlaybackHandle); });
+  const bool held = wait_until([] { return zavpb::test::held_count("Stop") == 1; });
+  const int32_t during_stop = held ? ask(IZAV_PB_CTRL_STREAM_VIDEO, 2010) : 0;
+  const uint32_t entries_during_stop = entry_.u4EntryNum;
+  zavpb::test::open_gate("Stop");
+  stop.join();
+  zavpb::test::reset();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(stopped, IZAV_DASH_PB_ERROR_CODE_OK);
+  EXPECT_EQ(during_stop, -1);
+  EXPECT_EQ(entries_during_stop, 0u);
+  // The next Play is served again, from its first request.
+  playback().hanle_status = kStatusPlaying;
+  EXPECT_EQ(ask(IZAV_PB_CTRL_STREAM_VIDEO, 2010), 0);
+  EXPECT_STREQ(entry_.atSubEntry[0].url, "http://origin.test/a/b/v_2.m4s");
 }
 
 // An initialisation element without URL or range gives an answer with an empty URL, which would
