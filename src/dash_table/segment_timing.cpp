@@ -99,20 +99,10 @@ uint64_t delay_inside_window(uint64_t delay_s, uint32_t handle) {
 // The presentation of the availability window, with a first period; null after logging on
 // behalf of `function` what is missing.
 const IZAV_DASH_MPD_T* window_presentation(uint32_t handle, const char* function) {
-  const IZAV_DASH_TABLE_T* const table = dash_url_table[handle];
-  if (table == nullptr) {
-    DASH_LOG_ERROR_AS(function, "NULL == table\n");
-    return nullptr;
-  }
-  if (table->ptMpd == nullptr) {
-    DASH_LOG_ERROR_AS(function, "NULL == mpd\n");
-    return nullptr;
-  }
-  if (table->ptMpd->ptPeriods == nullptr) {
-    DASH_LOG_ERROR_AS(function, "peroid is null\n");
-    return nullptr;
-  }
-  return table->ptMpd;
+  constexpr zavdash::tracks::MissingPeriodLines kLines{"NULL == table\n", "NULL == mpd\n",
+                                                       "peroid is null\n"};
+  if (zavdash::tracks::first_period_of(handle, function, kLines) == nullptr) return nullptr;
+  return dash_url_table[handle]->ptMpd;
 }
 
 // The window's end: the availability end, else its start and the presentation's duration, else

@@ -42,17 +42,18 @@ const IZAV_DASH_ADAPTATIONSET_T* indexed_set(const char* function, const IZAV_DA
   return found;
 }
 
-IZAV_DASH_PERIOD_T* first_period_of(uint32_t handle, const char* function) {
+IZAV_DASH_PERIOD_T* first_period_of(uint32_t handle, const char* function,
+                                    const MissingPeriodLines& lines) {
   const IZAV_DASH_TABLE_T* const table = dash_url_table[handle];
   if (table == nullptr) {
-    DASH_LOG_ERROR_AS(function, "NULL table! \n");
+    DASH_LOG_ERROR_AS(function, "%s", lines.no_table);
     return nullptr;
   }
   if (table->ptMpd == nullptr) {
-    DASH_LOG_ERROR_AS(function, "NULL mpd.\n");
+    DASH_LOG_ERROR_AS(function, "%s", lines.no_presentation);
     return nullptr;
   }
-  if (table->ptMpd->ptPeriods == nullptr) DASH_LOG_ERROR_AS(function, "NULL period.\n");
+  if (table->ptMpd->ptPeriods == nullptr) DASH_LOG_ERROR_AS(function, "%s", lines.no_period);
   return table->ptMpd->ptPeriods;
 }
 

@@ -62,9 +62,19 @@ IZAV_DASH_PERIOD_T* period_at(const IZAV_DASH_MPD_T& presentation, int32_t index
 const IZAV_DASH_ADAPTATIONSET_T* indexed_set(const char* function, const IZAV_DASH_PERIOD_T& period,
                                              uint32_t type, uint32_t set);
 
+// The lines that say which of table, presentation and first period a handle is missing.
+struct MissingPeriodLines {
+  const char* no_table;
+  const char* no_presentation;
+  const char* no_period;
+};
+inline constexpr MissingPeriodLines kMissingPeriodLines{"NULL table! \n", "NULL mpd.\n",
+                                                        "NULL period.\n"};
+
 // The first period of the handle's table (the handle below 4), or null after logging on behalf of
-// `function` what is missing: "NULL table! \n", "NULL mpd.\n" or "NULL period.\n".
-IZAV_DASH_PERIOD_T* first_period_of(uint32_t handle, const char* function);
+// `function` the line of what is missing.
+IZAV_DASH_PERIOD_T* first_period_of(uint32_t handle, const char* function,
+                                    const MissingPeriodLines& lines = kMissingPeriodLines);
 
 // The representation that stream number `stream` names among the video streams of `period`, or
 // null past the last one.
